@@ -9,17 +9,24 @@
 
 #include "interpreter/value.h"
 
+namespace vendrel::interp {
+class Vm;
+}
 namespace vendrel::runtime {
 class CInstance;
 }
 
 namespace vendrel::code {
 
-// Called with the instance running the code, the other instance, the number
-// of arguments actually passed, the result (preset to real 0) and the
-// arguments. Misuse is reported through ShowRunError (code/errors.h).
-using FunctionHandler = void (*)(runtime::CInstance* self, runtime::CInstance* other,
-                                 int argc, interp::RValue& result, interp::RValue* args);
+// A built-in function's handler. Its parameters are the call record: the
+// machine running the code (interpreter/vm.h), the instance running it, the
+// other instance, the number of arguments actually passed, the result
+// (preset to real 0) and the arguments. Handlers reach the game's state
+// through these, and report misuse through ShowRunError. The compiler only
+// looks names and argument counts up; the interpreter makes the calls.
+using FunctionHandler = void (*)(interp::Vm& machine, runtime::CInstance* self,
+                                 runtime::CInstance* other, int argc, interp::RValue& result,
+                                 interp::RValue* args);
 
 // Accepts any number of arguments from 0 to 16.
 inline constexpr int kAnyArgCount = -1;

@@ -9,6 +9,7 @@
 #include "code/errors.h"
 #include "code/function_registry.h"
 #include "interpreter/builtin_variables.h"
+#include "interpreter/vm.h"
 #include "resources/game_resources.h"
 #include "runtime/game_state.h"
 
@@ -58,19 +59,20 @@ void PerformAction(CAction& action, CInstance* self, CInstance* other, RValue& a
       return;
     }
     code::BuiltinFunctionAt(action.function)
-        .handler(self, other, std::min<int>(action.argument_count, CAction::kMaxArguments), answer,
-                 args);
+        .handler(TheVm(), self, other, std::min<int>(action.argument_count, CAction::kMaxArguments),
+                 answer, args);
   } else if (action.execution_type == resources::kExecuteCode) {
     if (action.compiled == nullptr) return;
     const int count = std::min<int>(action.argument_count, CAction::kMaxArguments);
-    RValue* slots = ArgumentSlots();
+    Vm& vm = TheVm();
+    RValue* slots = vm.ArgumentSlots();
     RValue saved[CAction::kMaxArguments];
     for (int i = 0; i < count; ++i) saved[i] = slots[i];
     const bool saved_relative = g_relative;
     g_relative = action.may_be_relative && action.relative;
     RValue values[CAction::kMaxArguments];
     EvaluateArguments(action, self, other, values);
-    for (int i = 0; i < count; ++i) SetArgumentSlot(i, values[i]);
+    for (int i = 0; i < count; ++i) vm.SetArgumentSlot(i, values[i]);
     code::RunCode(self, other, *action.compiled, answer);
     for (int i = 0; i < count; ++i) slots[i] = saved[i];
     g_relative = saved_relative;

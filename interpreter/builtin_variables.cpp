@@ -23,20 +23,18 @@ Registry& TheRegistry() {
   return registry;
 }
 
-RValue g_arguments[kArgumentSlots];
 // Direct storage by id, filled at registration (see BuiltinStorage).
 const RValue* g_storage_table[kMaxBuiltinVariables] = {};
-int g_arguments_in_use = 0;
 
 template <int kSlot>
 bool GetArgumentSlot(runtime::CInstance*, int, RValue& out) {
-  out = g_arguments[kSlot];
+  out = TheVm().ArgumentSlots()[kSlot];
   return true;
 }
 
 template <int kSlot>
 bool SetArgumentSlotValue(runtime::CInstance*, int, const RValue& value) {
-  SetArgumentSlot(kSlot, value);
+  TheVm().SetArgumentSlot(kSlot, value);
   return true;
 }
 
@@ -59,7 +57,7 @@ int RegisterBuiltinVariable(std::string_view name, BuiltinGetter getter, Builtin
   registry.id_by_name.try_emplace(key, id);
   const RValue* storage = nullptr;
   for (int slot = 0; slot < kArgumentSlots; ++slot)
-    if (getter == kArgumentGetters[slot]) storage = &g_arguments[slot];
+    if (getter == kArgumentGetters[slot]) storage = &TheVm().ArgumentSlots()[slot];
   registry.entries.push_back({std::move(key), getter, setter, setter != nullptr, storage});
   g_storage_table[id] = storage;
   detail::g_builtin_storage_count = id + 1;
@@ -97,34 +95,13 @@ const BuiltinGetter kArgumentGetters[kArgumentSlots] = {
 const BuiltinSetter kArgumentSetters[kArgumentSlots] = {
     &SetArgumentSlotValue<0>, &SetArgumentSlotValue<1>, &SetArgumentSlotValue<2>, &SetArgumentSlotValue<3>, &SetArgumentSlotValue<4>, &SetArgumentSlotValue<5>, &SetArgumentSlotValue<6>, &SetArgumentSlotValue<7>, &SetArgumentSlotValue<8>, &SetArgumentSlotValue<9>, &SetArgumentSlotValue<10>, &SetArgumentSlotValue<11>, &SetArgumentSlotValue<12>, &SetArgumentSlotValue<13>, &SetArgumentSlotValue<14>, &SetArgumentSlotValue<15>};
 
-RValue* ArgumentSlots() { return g_arguments; }
-int ArgumentSlotsInUse() { return g_arguments_in_use; }
-void SetArgumentSlotsInUse(int count) { g_arguments_in_use = count; }
-
-void SetArgumentSlot(int slot, const RValue& value) {
-  if (slot < 0 || slot >= kArgumentSlots) return;
-  g_arguments[slot] = value;
-  if (slot >= g_arguments_in_use) g_arguments_in_use = slot + 1;
-}
-
-void SaveArguments(SavedArguments& saved) {
-  saved.in_use = g_arguments_in_use;
-  for (int i = 0; i < g_arguments_in_use; ++i) saved.values[i] = g_arguments[i];
-}
-
-void RestoreArguments(const SavedArguments& saved) {
-  for (int i = 0; i < saved.in_use; ++i) g_arguments[i] = saved.values[i];
-  for (int i = saved.in_use; i < g_arguments_in_use; ++i) g_arguments[i].SetReal(0.0);
-  g_arguments_in_use = saved.in_use;
-}
-
 bool GetArgumentArray(runtime::CInstance*, int index, RValue& out) {
-  out = g_arguments[index >= 0 && index < kArgumentSlots ? index : 0];
+  out = TheVm().ArgumentSlots()[index >= 0 && index < kArgumentSlots ? index : 0];
   return true;
 }
 
 bool SetArgumentArray(runtime::CInstance*, int index, const RValue& value) {
-  SetArgumentSlot(index >= 0 && index < kArgumentSlots ? index : 0, value);
+  TheVm().SetArgumentSlot(index >= 0 && index < kArgumentSlots ? index : 0, value);
   return true;
 }
 

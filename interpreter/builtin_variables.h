@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "interpreter/value.h"
+#include "interpreter/vm.h"
 
 namespace vendrel::runtime {
 class CInstance;
@@ -45,26 +46,6 @@ inline const RValue* BuiltinStorage(int id);
 bool GetBuiltin(int id, runtime::CInstance* instance, int index, RValue& out);
 // Calls the setter; false for an unknown id or a read-only variable.
 bool SetBuiltin(int id, runtime::CInstance* instance, int index, const RValue& value);
-
-// The 16 global argument slots argument0 .. argument15, shared by all code
-// and saved around every script call.
-inline constexpr int kArgumentSlots = 16;
-RValue* ArgumentSlots();
-// Slots from this one up are known to hold real 0 (a bound that lets a
-// script call save only the slots in use). Writers of the slots outside the
-// interpreter go through SetArgumentSlot, which keeps it.
-int ArgumentSlotsInUse();
-void SetArgumentSlotsInUse(int count);
-void SetArgumentSlot(int slot, const RValue& value);
-
-// The argument slots as they were, for code that sets them for a while
-// (actions): save, set with SetArgumentSlot, then restore.
-struct SavedArguments {
-  RValue values[kArgumentSlots];
-  int in_use = 0;
-};
-void SaveArguments(SavedArguments& saved);
-void RestoreArguments(const SavedArguments& saved);
 
 // Getters and setters of the interpreter-owned built-in variables, for the
 // table that registers all built-in variables in their fixed order.

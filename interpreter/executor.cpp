@@ -13,6 +13,7 @@
 #include "code/variable_names.h"
 #include "interpreter/builtin_variables.h"
 #include "interpreter/operators.h"
+#include "interpreter/vm.h"
 #include "resources/game_resources.h"
 #include "runtime/instance.h"
 
@@ -32,32 +33,14 @@ constexpr int kMaxScriptPrefixes = 64;
 
 // Run-time state shared by all running code --------------------------------
 
-struct Machine {
-  // Stack addresses, for the recursion limit.
-  uintptr_t stack_base = 0;
-  size_t stack_budget = size_t(4) << 20;
-  int code_depth = 0;    // running code pieces
-  int script_depth = 0;  // running scripts
-  // The locals lists of running code pieces, by depth, reused.
-  std::vector<std::unique_ptr<CVariableList>> locals_pool;
-  // Argument arrays of calls being evaluated, by call nesting.
-  std::vector<std::unique_ptr<RValue[]>> argument_frames;
-  int call_depth = 0;
-  // Argument slots saved around script calls.
-  std::vector<RValue> saved_arguments;
-  size_t saved_top = 0;
-};
-
-Machine g_machine;
-
-inline Machine& M() { return g_machine; }
+inline Vm::ExecutorState& State() { return TheVm().executor; }
 
 inline uintptr_t StackAddress() { return uintptr_t(__builtin_frame_address(0)); }
 
 bool StackExhausted() {
-  const Machine& machine = M();
+  const Vm::ExecutorState& state = State();
   const uintptr_t here = StackAddress();
-  return machine.stack_base > here && machine.stack_base - here > machine.stack_budget;
+  return state.stack_base > here && state.stack_base - here > state.stack_budget;
 }
 
 const char kStackMessage[] = "Stack overflow: too many nested script calls.";
@@ -94,8 +77,8 @@ std::string UnknownVariableMessage(int id, int index) {
 
 CVariableList& LocalsForWrite(ExecContext& context) {
   if (context.locals == nullptr) {
-    Machine& machine = M();
-    auto& pool = machine.locals_pool;
+    Vm::ExecutorState& state = State();
+    auto& pool = state.locals_pool;
     if (pool.size() <= size_t(context.depth)) pool.resize(size_t(context.depth) + 1);
     auto& list = pool[size_t(context.depth)];
     if (!list) list = std::make_unique<CVariableList>();
@@ -118,7 +101,7 @@ inline bool ReadList(CVariableList* list, int id, int index, RValue& out, int32_
       return true;
     }
   }
-  if (VariableSettings().uninitialized_is_zero) {
+  if (TheVm().variable_options.uninitialized_is_zero) {
     out.SetReal(0.0);
     return true;
   }
@@ -170,7 +153,7 @@ bool ReadVariableHinted(ExecContext& context, int owner, int id, int index, RVal
     case kOwnerNoone:
       return false;
     case kOwnerGlobal:
-      return ReadList(&GlobalVariables(), id, index, out, hint);
+      return ReadList(&TheVm().globals, id, index, out, hint);
     default: {
       CInstance* instance = ReadTarget(context, owner);
       return instance != nullptr && ReadInstance(instance, id, index, out, hint);
@@ -190,7 +173,7 @@ bool WriteVariableHinted(ExecContext& context, int owner, int id, int index, con
     case kOwnerUnwritten:
       return WriteInstance(context.self, id, index, value, hint);
     case kOwnerGlobal:
-      WriteList(GlobalVariables(), id, index, value, hint);
+      WriteList(TheVm().globals, id, index, value, hint);
       return true;
     case kOwnerOther:
       return WriteInstance(context.other, id, index, value, hint);
@@ -296,7 +279,7 @@ inline CVariableList* FixedList(const ExecContext& context, int owner) {
     case kOwnerUnwritten:
       return &context.self->variables;
     case kOwnerGlobal:
-      return &GlobalVariables();
+      return &TheVm().globals;
     case kOwnerOther:
       return &context.other->variables;
     default:
@@ -326,7 +309,7 @@ int ReadVariableNode(ExecContext& context, const RToken& variable, RValue& desti
   if (ReadVariableHinted(context, target.owner, variable.id, target.index, destination,
                          variable.slot_hint))
     return kStatusNormal;
-  if (VariableSettings().uninitialized_is_zero) {
+  if (TheVm().variable_options.uninitialized_is_zero) {
     destination.SetReal(0.0);
     return kStatusNormal;
   }
@@ -444,13 +427,13 @@ int EvaluateBinary(ExecContext& context, const RToken& binary, RValue& destinati
 class ArgumentFrame {
  public:
   ArgumentFrame() {
-    Machine& machine = M();
-    if (machine.argument_frames.size() <= size_t(machine.call_depth))
-      machine.argument_frames.push_back(std::make_unique<RValue[]>(kMaxCallArguments));
-    values_ = machine.argument_frames[size_t(machine.call_depth)].get();
-    ++machine.call_depth;
+    Vm::ExecutorState& state = State();
+    if (state.argument_frames.size() <= size_t(state.call_depth))
+      state.argument_frames.push_back(std::make_unique<RValue[]>(kMaxCallArguments));
+    values_ = state.argument_frames[size_t(state.call_depth)].get();
+    ++state.call_depth;
   }
-  ~ArgumentFrame() { --M().call_depth; }
+  ~ArgumentFrame() { --State().call_depth; }
   ArgumentFrame(const ArgumentFrame&) = delete;
   ArgumentFrame& operator=(const ArgumentFrame&) = delete;
   RValue* values() const { return values_; }
@@ -470,7 +453,7 @@ int EvaluateCall(ExecContext& context, const RToken& call, RValue& destination) 
   if (call.id < code::kScriptFunctionBase) {
     const code::FunctionHandler handler = code::BuiltinFunctionAt(call.id).handler;
     destination.SetReal(0.0);
-    if (handler != nullptr) handler(context.self, context.other, argc, destination, args);
+    if (handler != nullptr) handler(TheVm(), context.self, context.other, argc, destination, args);
     return kStatusNormal;
   }
   if (StackExhausted()) return Fail(context, call.position, kStackMessage);
@@ -575,7 +558,7 @@ bool FastAssignment(ExecContext& context, const RToken& assignment, RValue& resu
   if (stored == nullptr) {
     // A missing variable: the general path reports it or starts from 0.
     status = kStatusNormal;
-    if (!VariableSettings().uninitialized_is_zero) {
+    if (!TheVm().variable_options.uninitialized_is_zero) {
       status = Fail(context, assignment.position, UnknownVariableMessage(variable.id, 0));
       return true;
     }
@@ -623,7 +606,7 @@ int ExecuteAssignment(ExecContext& context, const RToken& assignment, RValue& re
         (target.owner == kOwnerUnwritten || target.owner == kOwnerSelf ||
          target.owner == kOwnerGlobal || target.owner == kOwnerLocal)) {
       CVariableList& list = target.owner == kOwnerLocal    ? LocalsForWrite(context)
-                            : target.owner == kOwnerGlobal ? GlobalVariables()
+                            : target.owner == kOwnerGlobal ? TheVm().globals
                                                            : context.self->variables;
       Assign(ElementForWrite(list.FindOrAdd(variable.id, variable.slot_hint), target.index),
              result);
@@ -638,7 +621,7 @@ int ExecuteAssignment(ExecContext& context, const RToken& assignment, RValue& re
   if (Evaluate(context, assignment.children[1], value) != kStatusNormal) return kStatusError;
   if (!ReadVariableHinted(context, target.owner, variable.id, target.index, result,
                           variable.slot_hint)) {
-    if (!VariableSettings().uninitialized_is_zero)
+    if (!TheVm().variable_options.uninitialized_is_zero)
       return Fail(context, assignment.position,
                   UnknownVariableMessage(variable.id, target.index));
     result.SetReal(0.0);
@@ -919,8 +902,8 @@ bool SetInstanceVariable(CInstance* instance, int id, int index, const RValue& v
 // Code pieces and scripts -------------------------------------------------------
 
 bool RunCompiledCode(CInstance* self, CInstance* other, code::CCode& code, RValue& result) {
-  Machine& machine = M();
-  if (machine.code_depth == 0) machine.stack_base = StackAddress();
+  Vm::ExecutorState& state = State();
+  if (state.code_depth == 0) state.stack_base = StackAddress();
   if (StackExhausted()) {
     code::ReportError(code, 0, kStackMessage);
     return false;
@@ -929,12 +912,12 @@ bool RunCompiledCode(CInstance* self, CInstance* other, code::CCode& code, RValu
   context.self = self;
   context.other = other;
   context.code = &code;
-  context.depth = machine.code_depth;
+  context.depth = state.code_depth;
   struct DepthGuard {
     int& depth;
     explicit DepthGuard(int& value) : depth(value) { ++depth; }
     ~DepthGuard() { --depth; }
-  } guard(machine.code_depth);
+  } guard(state.code_depth);
 
   int status = kStatusNormal;
   if (code.kind == code::CodeKind::Expression) {
@@ -953,23 +936,24 @@ bool CallScript(int script_index, CInstance* self, CInstance* other, RValue& des
                 RValue* args, int argc) {
   resources::CScript* script = resources::Resources().scripts.Get(script_index);
   if (script == nullptr || script->code == nullptr) return false;
-  Machine& machine = M();
-  RValue* slots = ArgumentSlots();
+  Vm& vm = TheVm();
+  Vm::ExecutorState& state = vm.executor;
+  RValue* slots = vm.ArgumentSlots();
   argc = std::clamp(argc, 0, kArgumentSlots);
 
   // Save the slots in use (the rest are known to be real 0) by moving them
   // aside, then fill in the arguments.
-  const int saved_count = ArgumentSlotsInUse();
-  const size_t saved_base = machine.saved_top;
-  if (machine.saved_arguments.size() < saved_base + size_t(saved_count))
-    machine.saved_arguments.resize(saved_base + size_t(saved_count) + 64);
+  const int saved_count = vm.ArgumentSlotsInUse();
+  const size_t saved_base = state.saved_top;
+  if (state.saved_arguments.size() < saved_base + size_t(saved_count))
+    state.saved_arguments.resize(saved_base + size_t(saved_count) + 64);
   for (int i = 0; i < saved_count; ++i)
-    SwapValues(machine.saved_arguments[saved_base + size_t(i)], slots[i]);
-  machine.saved_top = saved_base + size_t(saved_count);
+    SwapValues(state.saved_arguments[saved_base + size_t(i)], slots[i]);
+  state.saved_top = saved_base + size_t(saved_count);
   // The argument array is scratch: its values move into the slots.
   for (int i = 0; i < argc; ++i) SwapValues(slots[i], args[i]);
   for (int i = argc; i < saved_count; ++i) slots[i].SetReal(0.0);
-  SetArgumentSlotsInUse(argc);
+  vm.SetArgumentSlotsInUse(argc);
 
   // EvaluateCode, without its layers: scripts are programs.
   code::CCode& script_code = *script->code;
@@ -980,12 +964,12 @@ bool CallScript(int script_index, CInstance* self, CInstance* other, RValue& des
   } else if (self == nullptr || other == nullptr) {
     code::ReportError(script_code, 0, "Internal Error: Executing code for nil instance.");
   } else {
-    ++machine.script_depth;
+    ++state.script_depth;
     ok = RunCompiledCode(self, other, script_code, destination);
-    --machine.script_depth;
+    --state.script_depth;
   }
   if (!ok) destination.SetString("ERROR");
-  if (!ok && machine.script_depth < kMaxScriptPrefixes) {
+  if (!ok && state.script_depth < kMaxScriptPrefixes) {
     code::ErrorState& errors = code::Errors();
     errors.text = "In script " + resources::Resources().scripts.Name(script_index) + ":\r" +
                   errors.text;
@@ -993,16 +977,16 @@ bool CallScript(int script_index, CInstance* self, CInstance* other, RValue& des
 
   // Restore the caller's slots; those the script filled beyond them go
   // back to real 0.
-  const int used = ArgumentSlotsInUse();
+  const int used = vm.ArgumentSlotsInUse();
   for (int i = 0; i < saved_count; ++i)
-    SwapValues(slots[i], machine.saved_arguments[saved_base + size_t(i)]);
+    SwapValues(slots[i], state.saved_arguments[saved_base + size_t(i)]);
   for (int i = saved_count; i < used; ++i) slots[i].SetReal(0.0);
-  SetArgumentSlotsInUse(saved_count);
-  machine.saved_top = saved_base;
+  vm.SetArgumentSlotsInUse(saved_count);
+  state.saved_top = saved_base;
   return ok;
 }
 
-void SetStackBudget(size_t bytes) { M().stack_budget = bytes; }
-size_t StackBudget() { return M().stack_budget; }
+void SetStackBudget(size_t bytes) { State().stack_budget = bytes; }
+size_t StackBudget() { return State().stack_budget; }
 
 }  // namespace vendrel::interp

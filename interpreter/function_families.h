@@ -10,12 +10,15 @@
 
 #include "code/function_registry.h"
 #include "interpreter/value.h"
+#include "interpreter/vm.h"
 
 // Defines a built-in function handler [name] with the registry's signature
-// (code/function_registry.h); a handler need not use every parameter.
-#define VENDREL_BUILTIN(name)                                                      \
-  void name([[maybe_unused]] ::vendrel::runtime::CInstance* self,                  \
-            [[maybe_unused]] ::vendrel::runtime::CInstance* other,                 \
+// (code/function_registry.h), whose parameters the body sees as machine,
+// self, other, argc, result and args; a body need not use every one.
+#define VENDREL_BUILTIN(name)                                                        \
+  void name([[maybe_unused]] ::vendrel::interp::Vm& machine,                         \
+            [[maybe_unused]] ::vendrel::runtime::CInstance* self,                    \
+            [[maybe_unused]] ::vendrel::runtime::CInstance* other,                   \
             [[maybe_unused]] int argc, [[maybe_unused]] ::vendrel::interp::RValue& result, \
             [[maybe_unused]] ::vendrel::interp::RValue* args)
 

@@ -47,7 +47,7 @@ VENDREL_BUILTIN(GlobalGet) {
   int32_t index = 0;
   if (!ElementIndex(args + 1, dimensions, index)) return;
   RValue value;
-  if (GetVariable(GlobalVariables(), code::VariableId(ArgString(args[0])), index, value))
+  if (GetVariable(machine.globals, code::VariableId(ArgString(args[0])), index, value))
     result = std::move(value);
 }
 
@@ -55,12 +55,12 @@ template <int dimensions>
 VENDREL_BUILTIN(GlobalSet) {
   int32_t index = 0;
   if (!ElementIndex(args + 1, dimensions, index)) return;
-  SetVariable(GlobalVariables(), code::VariableId(ArgString(args[0])), index, args[dimensions + 1]);
+  SetVariable(machine.globals, code::VariableId(ArgString(args[0])), index, args[dimensions + 1]);
 }
 
 VENDREL_BUILTIN(GlobalExists) {
   RValue value;
-  result.SetReal(GetVariable(GlobalVariables(), code::VariableId(ArgString(args[0])), 0, value)
+  result.SetReal(GetVariable(machine.globals, code::VariableId(ArgString(args[0])), 0, value)
                      ? 1.0
                      : 0.0);
 }

@@ -1,5 +1,6 @@
 #include "interpreter/variables.h"
 
+#include "interpreter/vm.h"
 #include "runner/stream.h"
 
 namespace vendrel::interp {
@@ -97,11 +98,6 @@ RValue& GrowElement(RVariable& variable, int32_t index) {
   return elements[column];
 }
 
-VariableOptions& VariableSettings() {
-  static VariableOptions options;
-  return options;
-}
-
 bool GetVariable(CVariableList& list, int32_t id, int32_t index, RValue& out) {
   if (const RVariable* variable = list.Find(id)) {
     if (const RValue* element = ElementOf(*variable, index)) {
@@ -109,7 +105,7 @@ bool GetVariable(CVariableList& list, int32_t id, int32_t index, RValue& out) {
       return true;
     }
   }
-  if (VariableSettings().uninitialized_is_zero) {
+  if (TheVm().variable_options.uninitialized_is_zero) {
     out.SetReal(0.0);
     return true;
   }
@@ -154,10 +150,5 @@ void ReadVariables(CVariableList& list, runner::CStream& stream) {
     }
   }
 }
-
-namespace detail {
-// Constant-initialised, so usable from any static initialiser.
-constinit CVariableList g_global_variables;
-}  // namespace detail
 
 }  // namespace vendrel::interp

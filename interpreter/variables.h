@@ -90,18 +90,9 @@ inline RValue& ElementForWrite(RVariable& variable, int32_t index) {
   return GrowElement(variable, index);
 }
 
-// Settings that change how variables behave; the runner copies them from
-// the game settings.
-struct VariableOptions {
-  // Reading a missing variable or element gives real 0 instead of an error.
-  bool uninitialized_is_zero = false;
-};
-
-VariableOptions& VariableSettings();
-
 // Copies the variable [id], element [index], into [out]. A missing variable
-// or element gives false, or real 0 and true when uninitialized_is_zero is
-// on.
+// or element gives false, or real 0 and true when the machine's
+// uninitialized_is_zero option is on.
 bool GetVariable(CVariableList& list, int32_t id, int32_t index, RValue& out);
 void SetVariable(CVariableList& list, int32_t id, int32_t index, const RValue& value);
 void ClearVariables(CVariableList& list);
@@ -111,12 +102,5 @@ void CopyVariables(CVariableList& list, const CVariableList& source);
 // the list first and leaves it empty for another version.
 void WriteVariables(const CVariableList& list, runner::CStream& stream);
 void ReadVariables(CVariableList& list, runner::CStream& stream);
-
-namespace detail {
-extern CVariableList g_global_variables;
-}
-
-// The game's global variables (owner global), alive for the whole run.
-inline CVariableList& GlobalVariables() { return detail::g_global_variables; }
 
 }  // namespace vendrel::interp

@@ -14,7 +14,7 @@
 #include "interpreter/actions.h"
 #include "interpreter/events.h"
 #include "interpreter/random.h"
-#include "interpreter/variables.h"
+#include "interpreter/vm.h"
 #include "library/library.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
@@ -136,7 +136,7 @@ void ApplySettings(const RunOptions& options) {
   errors.abort_on_error = settings.AbortOnError;
   errors.show_errors = settings.ShowErrors;
   errors.write_error_log = settings.WriteErrorLog;
-  interp::VariableSettings().uninitialized_is_zero = settings.UninitializedIsZero;
+  interp::TheVm().variable_options.uninitialized_is_zero = settings.UninitializedIsZero;
   runtime::LoopOptions& loop = runtime::LoopSettings();
   loop.virtual_clock = options.no_wait;
   loop.max_steps = options.frames;

@@ -11,7 +11,7 @@
 #include "interpreter/actions.h"
 #include "interpreter/events.h"
 #include "interpreter/random.h"
-#include "interpreter/variables.h"
+#include "interpreter/vm.h"
 #include "resources/game_resources.h"
 #include "runner/game_data.h"
 #include "runner/settings.h"
@@ -364,7 +364,7 @@ void GoToRoom(int room_index) {
 void StartGame() {
   GameState& game = Game();
   RebuildObjectLists();
-  interp::GlobalVariables().Clear();
+  interp::TheVm().globals.Clear();
   game.score = 0;
   game.lives = -1;
   game.cursor_sprite = -1;

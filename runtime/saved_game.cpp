@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "code/errors.h"
+#include "interpreter/vm.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "resources/game_resources.h"
@@ -294,7 +295,7 @@ void WriteSavedGame(CStream& stream) {
   stream.WriteInteger(game.cursor_sprite);
   stream.WriteInteger(game.step_counter);
   stream.WriteBoolean(game.automatic_draw);
-  WriteVariableList(interp::GlobalVariables(), stream);
+  WriteVariableList(interp::TheVm().globals, stream);
   stream.WriteInteger(int32_t(game.runtime_rooms.size()));
   for (const auto& room : game.runtime_rooms) {
     stream.WriteBoolean(room != nullptr);
@@ -346,7 +347,7 @@ void ApplySavedGame(SavedGame& saved) {
   game.cursor_sprite = saved.cursor_sprite;
   game.step_counter = saved.step_counter;
   game.automatic_draw = saved.automatic_draw;
-  interp::GlobalVariables() = std::move(saved.globals);
+  interp::TheVm().globals = std::move(saved.globals);
   saved.globals.Clear();
   // The old room states and their instances go; nothing carried between
   // rooms belongs to the loaded game.

@@ -9,6 +9,7 @@
 
 #include "code/function_registry.h"
 #include "interpreter/value.h"
+#include "interpreter/vm.h"
 
 namespace vendrel::testing {
 
@@ -25,7 +26,7 @@ inline interp::RValue CallBuiltin(const std::string& name, std::vector<interp::R
   }
   const code::RBuiltinFunction& function = code::BuiltinFunctionAt(index);
   EXPECT_EQ(function.argcount, int(arguments.size())) << name;
-  function.handler(self, self, int(arguments.size()), result, arguments.data());
+  function.handler(interp::TheVm(), self, self, int(arguments.size()), result, arguments.data());
   return result;
 }
 

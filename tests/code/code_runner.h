@@ -19,6 +19,7 @@
 #include "code/variable_names.h"
 #include "interpreter/builtin_variables.h"
 #include "interpreter/variables.h"
+#include "interpreter/vm.h"
 #include "resources/game_resources.h"
 #include "runtime/instance.h"
 
@@ -102,25 +103,25 @@ class TestWorld {
 
 namespace detail {
 
-inline void SumHandler(runtime::CInstance*, runtime::CInstance*, int, interp::RValue& result,
+inline void SumHandler(interp::Vm&, runtime::CInstance*, runtime::CInstance*, int, interp::RValue& result,
                        interp::RValue* args) {
   result.SetReal(args[0].real + args[1].real);
 }
-inline void CountHandler(runtime::CInstance*, runtime::CInstance*, int argc,
+inline void CountHandler(interp::Vm&, runtime::CInstance*, runtime::CInstance*, int argc,
                          interp::RValue& result, interp::RValue*) {
   result.SetReal(argc);
 }
-inline void ConcatHandler(runtime::CInstance*, runtime::CInstance*, int argc,
+inline void ConcatHandler(interp::Vm&, runtime::CInstance*, runtime::CInstance*, int argc,
                           interp::RValue& result, interp::RValue* args) {
   std::string text;
   for (int i = 0; i < argc; ++i)
     text += args[i].IsString() ? args[i].str : std::to_string(int(args[i].real));
   result.SetString(text);
 }
-inline void NoResultHandler(runtime::CInstance*, runtime::CInstance*, int, interp::RValue&,
+inline void NoResultHandler(interp::Vm&, runtime::CInstance*, runtime::CInstance*, int, interp::RValue&,
                             interp::RValue*) {}
 // Reports a run-time error the way built-in functions do.
-inline void ComplainHandler(runtime::CInstance*, runtime::CInstance*, int, interp::RValue&,
+inline void ComplainHandler(interp::Vm&, runtime::CInstance*, runtime::CInstance*, int, interp::RValue&,
                             interp::RValue*) {
   code::ShowRunError("Trying to do the impossible.", false);
 }
@@ -188,10 +189,9 @@ inline void ResetState() {
   code::ErrorSettings() = code::ErrorOptions{false, false, false};
   code::ErrorContext() = code::RunErrorContext();
   code::ErrorCallbacks() = code::ErrorHooks();
-  interp::GlobalVariables().Clear();
-  interp::VariableSettings() = interp::VariableOptions();
-  for (int i = 0; i < interp::kArgumentSlots; ++i) interp::ArgumentSlots()[i].SetReal(0.0);
-  interp::SetArgumentSlotsInUse(0);
+  interp::TheVm().globals.Clear();
+  interp::TheVm().variable_options = interp::VariableOptions();
+  interp::TheVm().ClearArguments();
   resources::Resources().scripts.Reset();
   code::RemoveUserConstants();
   TestWorld::Get().Clear();
@@ -205,8 +205,8 @@ inline void RestoreDefaults() {
   code::ErrorSettings() = code::ErrorOptions();
   code::ErrorContext() = code::RunErrorContext();
   code::ErrorCallbacks() = code::ErrorHooks();
-  interp::GlobalVariables().Clear();
-  interp::VariableSettings() = interp::VariableOptions();
+  interp::TheVm().globals.Clear();
+  interp::TheVm().variable_options = interp::VariableOptions();
   resources::Resources().scripts.Reset();
   code::RemoveUserConstants();
   TestWorld::Get().Clear();

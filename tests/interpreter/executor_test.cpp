@@ -3,6 +3,7 @@
 #include <string>
 
 #include "interpreter/executor.h"
+#include "interpreter/vm.h"
 #include "tests/code/code_runner.h"
 
 namespace vendrel::interp {
@@ -109,7 +110,7 @@ TEST_F(ExecutorTest, FailedCompoundAssignmentLeavesTheVariable) {
 }
 
 TEST_F(ExecutorTest, UninitializedIsZeroSetting) {
-  VariableSettings().uninitialized_is_zero = true;
+  TheVm().variable_options.uninitialized_is_zero = true;
   EXPECT_TRUE(testing::Run("x += 5; return x").IsReal(5));
   EXPECT_TRUE(testing::Run("return y + a[3, 4] + global.q + other.w").IsReal(0));
   EXPECT_TRUE(testing::Run("var v; return v").IsReal(0));
@@ -171,7 +172,7 @@ TEST_F(ExecutorTest, InstancesCreatedDuringWithAllAreNotVisited) {
   static testing::TestWorld* world = &testing::TestWorld::Get();
   static const code::FunctionTableRow kSpawn[] = {
       {"test_spawn_instance", 0,
-       [](runtime::CInstance*, runtime::CInstance*, int, RValue& result, RValue*) {
+       [](Vm&, runtime::CInstance*, runtime::CInstance*, int, RValue& result, RValue*) {
          result.SetReal(world->Add(3)->id);
        }},
   };
@@ -222,17 +223,18 @@ TEST_F(ExecutorTest, ScriptsGetArgumentsAndGiveResults) {
 }
 
 TEST_F(ExecutorTest, ArgumentSlotsCanBeSetForAWhileAndRestored) {
-  SetArgumentSlot(1, RValue(std::string("kept")));
+  Vm& vm = TheVm();
+  vm.SetArgumentSlot(1, RValue(std::string("kept")));
   SavedArguments saved;
-  SaveArguments(saved);
-  SetArgumentSlot(1, RValue(2.0));
-  SetArgumentSlot(6, RValue(6.0));
+  vm.SaveArguments(saved);
+  vm.SetArgumentSlot(1, RValue(2.0));
+  vm.SetArgumentSlot(6, RValue(6.0));
   EXPECT_TRUE(testing::Run("return argument1 + argument[6]").IsReal(8));
-  RestoreArguments(saved);
+  vm.RestoreArguments(saved);
   EXPECT_TRUE(testing::Run("return argument1").IsString("kept"));
   EXPECT_TRUE(testing::Run("return argument6").IsReal(0));
   // argument[i] outside 0..15 means argument0.
-  SetArgumentSlot(0, RValue(4.0));
+  vm.SetArgumentSlot(0, RValue(4.0));
   EXPECT_TRUE(testing::Run("return argument[16] + argument[20]").IsReal(8));
 }
 

@@ -46,7 +46,7 @@ inline RValue Call(std::string_view name, std::vector<RValue> arguments) {
   int argc = int(arguments.size());
   arguments.resize(16);
   RValue result;
-  function.handler(nullptr, nullptr, argc, result, arguments.data());
+  function.handler(interp::TheVm(), nullptr, nullptr, argc, result, arguments.data());
   return result;
 }
 

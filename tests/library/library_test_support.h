@@ -16,6 +16,7 @@
 #include "code/errors.h"
 #include "code/function_registry.h"
 #include "interpreter/value.h"
+#include "interpreter/vm.h"
 #include "platform/message_box.h"
 
 namespace vendrel::library::testing {
@@ -39,7 +40,7 @@ inline RValue Call(const std::string& name, std::vector<RValue> arguments = {}) 
     EXPECT_EQ(function.argcount, int(arguments.size())) << name;
   }
   RValue result;
-  function.handler(nullptr, nullptr, int(arguments.size()), result, arguments.data());
+  function.handler(interp::TheVm(), nullptr, nullptr, int(arguments.size()), result, arguments.data());
   return result;
 }
 

@@ -68,7 +68,7 @@ class GameTest : public ::testing::Test {
     code::ErrorSettings() = code::ErrorOptions{false, false, false};
     code::ErrorContext() = code::RunErrorContext();
     code::RemoveUserConstants();
-    interp::VariableSettings() = interp::VariableOptions();
+    interp::TheVm().variable_options = interp::VariableOptions();
     interp::InstallErrorHooks();
     runtime::InstallInstanceAccess();
     Log().clear();

@@ -1,5 +1,6 @@
 // The order of events within a step and around rooms, alarms, time lines,
 // game end, restart and the step limit.
+#include "interpreter/vm.h"
 #include "tests/runtime/game_fixture.h"
 
 namespace vendrel::testing {
@@ -114,7 +115,7 @@ TEST_F(GameTest, GameEndSkipsTheRestOfTheStep) {
 }
 
 TEST_F(GameTest, GameRestartClearsGlobalsAndStartsAgain) {
-  interp::VariableSettings().uninitialized_is_zero = true;
+  interp::TheVm().variable_options.uninitialized_is_zero = true;
   R().library_code = {"log('library', global.kept)", "", "log('second text')"};
   const int o = AddObject("o");
   Code(o, kEventOther, 2, "log('game start', score); score = 5; global.kept = 7");

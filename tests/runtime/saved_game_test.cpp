@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "interpreter/vm.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "runner/game_data.h"
@@ -50,10 +51,10 @@ class SavedGameTest : public GameTest {
     runner::Identity().GameId = kGameId;
     runtime::InstallSavedGameHooks();
     code::ErrorSettings().show_errors = false;
-    interp::GlobalVariables().Clear();
+    interp::TheVm().globals.Clear();
   }
   void TearDown() override {
-    interp::GlobalVariables().Clear();
+    interp::TheVm().globals.Clear();
     for (const std::string& path : cleanup_) std::remove(path.c_str());
     GameTest::TearDown();
   }
@@ -110,8 +111,8 @@ class SavedGameTest : public GameTest {
     interp::SetVariable(hero->variables, 100001, 0, RValue(7.5));
     interp::SetVariable(hero->variables, 100002, 5, RValue("five"));         // a[5]
     interp::SetVariable(hero->variables, 100002, 2 * 32000 + 3, RValue(9));  // a[2, 3]
-    interp::SetVariable(interp::GlobalVariables(), 100003, 0, RValue("global text"));
-    interp::SetVariable(interp::GlobalVariables(), 100004, 40, RValue(-1.5));
+    interp::SetVariable(interp::TheVm().globals, 100003, 0, RValue("global text"));
+    interp::SetVariable(interp::TheVm().globals, 100004, 40, RValue(-1.5));
     vault->data.caption = "The vault";
     vault->data.views_enabled = true;
     vault->data.views[1].visible = true;
@@ -136,8 +137,8 @@ class SavedGameTest : public GameTest {
     runtime::GoToRoom(hall_);
     Game().score = 1;
     Game().health = 1;
-    interp::GlobalVariables().Clear();
-    interp::SetVariable(interp::GlobalVariables(), 100009, 0, RValue(1));
+    interp::TheVm().globals.Clear();
+    interp::SetVariable(interp::TheVm().globals, 100009, 0, RValue(1));
     runtime::CurrentRoom()->CreateInstance(0, 1, 1);
     Log().clear();
   }
@@ -183,9 +184,9 @@ TEST_F(SavedGameTest, LoadRestoresEveryRoomInstanceAndVariableWithoutEvents) {
   ASSERT_TRUE(interp::GetVariable(hero->variables, 100002, 3, value));
   EXPECT_TRUE(value.IsReal() && value.real == 0);  // grown with a[5]
   EXPECT_FALSE(interp::GetVariable(hero->variables, 100002, 6, value));
-  ASSERT_TRUE(interp::GetVariable(interp::GlobalVariables(), 100003, 0, value));
+  ASSERT_TRUE(interp::GetVariable(interp::TheVm().globals, 100003, 0, value));
   EXPECT_EQ(value.str, "global text");
-  EXPECT_FALSE(interp::GetVariable(interp::GlobalVariables(), 100009, 0, value));
+  EXPECT_FALSE(interp::GetVariable(interp::TheVm().globals, 100009, 0, value));
   ASSERT_EQ(vault->data.tiles.size(), 1u);
   EXPECT_EQ(vault->data.tiles[0].alpha, 0.5);
 
@@ -232,7 +233,7 @@ TEST_F(SavedGameTest, BadFilesLeaveTheGameAsItWas) {
   // Offsets in the image: the header is 11 words and a double; the
   // globals follow, then the slot count, then slot 0 (the hall).
   runner::CStream globals;
-  interp::WriteVariables(interp::GlobalVariables(), globals);
+  interp::WriteVariables(interp::TheVm().globals, globals);
   const size_t globals_at = 44;
   const size_t slots_at = globals_at + globals.Size();
   const size_t hall_at = slots_at + 8;  // after the count and the present flag

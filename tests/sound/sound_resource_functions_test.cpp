@@ -9,6 +9,7 @@
 
 #include "code/errors.h"
 #include "code/function_registry.h"
+#include "interpreter/vm.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "resources/game_resources.h"
@@ -36,7 +37,7 @@ RValue Call(std::string_view name, std::vector<RValue> args) {
   const int argc = int(args.size());
   args.resize(16);
   RValue result;
-  function.handler(nullptr, nullptr, argc, result, args.data());
+  function.handler(interp::TheVm(), nullptr, nullptr, argc, result, args.data());
   return result;
 }
 

@@ -1,0 +1,32 @@
+#include "interpreter/vm.h"
+
+namespace vendrel::interp {
+
+namespace detail {
+// Constant-initialised, so usable from any static initialiser.
+constinit Vm g_vm;
+}  // namespace detail
+
+void Vm::SetArgumentSlot(int slot, const RValue& value) {
+  if (slot < 0 || slot >= kArgumentSlots) return;
+  arguments_[slot] = value;
+  if (slot >= arguments_in_use_) arguments_in_use_ = slot + 1;
+}
+
+void Vm::SaveArguments(SavedArguments& saved) const {
+  saved.in_use = arguments_in_use_;
+  for (int i = 0; i < arguments_in_use_; ++i) saved.values[i] = arguments_[i];
+}
+
+void Vm::RestoreArguments(const SavedArguments& saved) {
+  for (int i = 0; i < saved.in_use; ++i) arguments_[i] = saved.values[i];
+  for (int i = saved.in_use; i < arguments_in_use_; ++i) arguments_[i].SetReal(0.0);
+  arguments_in_use_ = saved.in_use;
+}
+
+void Vm::ClearArguments() {
+  for (RValue& slot : arguments_) slot.SetReal(0.0);
+  arguments_in_use_ = 0;
+}
+
+}  // namespace vendrel::interp
