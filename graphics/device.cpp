@@ -27,7 +27,7 @@ struct DeviceState {
   int width = 0;  // the drawing region on the back buffer
   int height = 0;
   RenderSettings settings;
-  Matrix view, projection;  // as last sent
+  Matrix view, projection, world;  // as last sent
   std::function<PresentationLayout()> layout_provider;
 };
 
@@ -76,7 +76,7 @@ void SendRenderState() {
                                   : platform::CullMode::None);
   s.device->SetBlendFactors(platform::BlendFactor(r.blend_source),
                             platform::BlendFactor(r.blend_destination));
-  // Lighting is stored for the 3D drawing, which lights in its shaders.
+  s.device->SetLighting(r.lighting);
   s.device->SetFlatShading(!r.shading);
   SendHiddenSurfaceRemoval();
   SendFog();
@@ -150,6 +150,7 @@ void InstallDevice(std::unique_ptr<GraphicsDevice> device, int wanted_width, int
   s.width = std::clamp(wanted_width, 1, s.device->BackBufferWidth());
   s.height = std::clamp(wanted_height, 1, s.device->BackBufferHeight());
   s.settings.synchronization = synchronization;
+  s.world = Matrix();
   s.device->SetPresentedArea({0, 0, s.width, s.height});
   ClearToBlack();
   SetViewport(0, 0, s.width, s.height);
@@ -221,16 +222,22 @@ void SetViewport(int x, int y, int width, int height) {
 }
 
 void SetViewTransform(double x, double y, double width, double height, double angle) {
-  GraphicsDevice* device = Device();
-  if (device == nullptr) return;
   const RenderSettings& r = State().settings;
+  SetViewTransformAs(x, y, width, height, angle, r.mode_3d && r.perspective);
+}
+
+void SetViewTransformAs(double x, double y, double width, double height, double angle,
+                        bool perspective) {
+  if (Device() == nullptr) return;
   double a = -angle * std::numbers::pi / 180.0;
   Vec3 up{std::sin(a), std::cos(a), 0};
   Vec3 centre{x + width / 2, y + height / 2, 0};
   Matrix view, projection;
-  if (r.mode_3d && r.perspective) {
+  if (perspective) {
     view = MatrixLookAtLH({centre.x, centre.y, -width}, centre, up);
-    projection = MatrixPerspectiveLH(1.0, height / width, 1.0, 32000.0);
+    // Negative like the flat camera's height, so that y grows downwards
+    // here too instead of the room showing upside down.
+    projection = MatrixPerspectiveLH(1.0, -height / width, 1.0, 32000.0);
   } else {
     view = MatrixLookAtLH({centre.x, centre.y, -16000.0}, centre, up);
     projection = MatrixOrthoLH(width, -height, 1.0, 32000.0);
@@ -246,6 +253,15 @@ void SetViewMatrices(const platform::DeviceMatrix& view, const platform::DeviceM
   s.device->SetTransform(platform::TransformKind::View, view);
   s.device->SetTransform(platform::TransformKind::Projection, projection);
 }
+
+void SetWorldMatrix(const platform::DeviceMatrix& world) {
+  DeviceState& s = State();
+  if (!s.device) return;
+  s.world = world;
+  s.device->SetTransform(platform::TransformKind::World, world);
+}
+
+const platform::DeviceMatrix& WorldMatrix() { return State().world; }
 
 ViewState CurrentViewState() {
   DeviceState& s = State();
@@ -457,7 +473,10 @@ void SetHiddenSurfaceRemoval(bool on) {
 
 void SetPerspective(bool on) { State().settings.perspective = on; }
 
-void SetLighting(bool on) { State().settings.lighting = on; }
+void SetLighting(bool on) {
+  State().settings.lighting = on;
+  if (GraphicsDevice* device = Device()) device->SetLighting(on);
+}
 
 void SetShading(bool on) {
   State().settings.shading = on;
@@ -502,7 +521,12 @@ void SetCulling(bool on) {
 }
 
 void Set3DMode(bool on) {
-  State().settings.mode_3d = on;
+  RenderSettings& r = State().settings;
+  if (r.mode_3d == on) return;
+  // The back buffer always has its depth buffer, so unlike a device that
+  // must be reset to gain one, switching loses no surfaces.
+  r.mode_3d = on;
+  r.perspective = on;
   SendHiddenSurfaceRemoval();
 }
 

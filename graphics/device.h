@@ -83,11 +83,19 @@ int ScreenHeight();
 void SetDeviceSize(int width, int height);
 void SetViewport(int x, int y, int width, int height);
 // The 2D camera: shows the room rectangle (x, y, width, height), turned by
-// [angle] degrees, in the viewport.
+// [angle] degrees, in the viewport. In 3D mode with the perspective setting
+// on it looks at the rectangle in perspective from a distance of [width].
 void SetViewTransform(double x, double y, double width, double height, double angle);
+// The same camera, in perspective or not whatever the mode and setting.
+void SetViewTransformAs(double x, double y, double width, double height, double angle,
+                        bool perspective);
 
 // Sets the view and projection matrices directly (3D projections).
 void SetViewMatrices(const platform::DeviceMatrix& view, const platform::DeviceMatrix& projection);
+// The world matrix, applied to everything drawn before the view (identity
+// when the device is made).
+void SetWorldMatrix(const platform::DeviceMatrix& world);
+const platform::DeviceMatrix& WorldMatrix();
 
 // The viewport with the view and projection in force, to be put back later.
 struct ViewState {
@@ -154,7 +162,9 @@ void SetBlendMode(int kind);
 // that range leave the setting alone.
 void SetBlendModeExt(int source, int destination);
 void SetCulling(bool on);
-// Switches 3D mode (the depth buffer and hidden-surface removal).
+// Switches 3D mode: the depth test of hidden-surface removal, and the
+// perspective setting, which follows the mode. Nothing happens when the
+// mode does not change.
 void Set3DMode(bool on);
 
 // The device colour 0xAARRGGBB of a game colour (red in the low byte) and

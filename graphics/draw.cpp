@@ -217,7 +217,10 @@ int32_t DrawColor() { return GameColor(State().color); }
 uint32_t DrawDeviceColor() { return State().color; }
 double DrawAlpha() { return State().alpha; }
 
-void SetDrawDepth(double depth) { State().depth = depth; }
+void SetDrawDepth(double depth) {
+  State().depth = Settings().mode_3d && !std::isnan(depth) ? std::clamp(depth, -16000.0, 16000.0)
+                                                           : 0.0;
+}
 double DrawDepth() { return State().depth; }
 
 void SetCirclePrecision(int n) {
@@ -391,15 +394,8 @@ void PrimitiveVertexTexture(double x, double y, double u, double v) {
 void PrimitiveEnd() {
   const DrawState& s = State();
   platform::GraphicsDevice* device = Device();
-  if (device == nullptr || s.primitive_kind < 1 || s.primitive_kind > 6) return;
-  int n = s.vertex_count, count = 0;
-  switch (s.primitive_kind) {
-    case kPrPointList: count = n; break;
-    case kPrLineList: count = n / 2; break;
-    case kPrLineStrip: count = n - 1; break;
-    case kPrTriangleList: count = n / 3; break;
-    default: count = n - 2; break;
-  }
+  if (device == nullptr) return;
+  int count = PrimitiveCountFor(s.primitive_kind, s.vertex_count);
   if (count <= 0) return;
   SetCurrentTexture(s.primitive_texture);
   device->DrawPrimitive(PrimitiveType(s.primitive_kind), count, s.primitive.data());
@@ -407,6 +403,18 @@ void PrimitiveEnd() {
 }
 
 int PrimitiveVertexCount() { return State().vertex_count; }
+
+int PrimitiveCountFor(int kind, int vertices) {
+  switch (kind) {
+    case kPrPointList: return vertices;
+    case kPrLineList: return vertices / 2;
+    case kPrLineStrip: return vertices - 1;
+    case kPrTriangleList: return vertices / 3;
+    case kPrTriangleStrip:
+    case kPrTriangleFan: return vertices - 2;
+    default: return 0;
+  }
+}
 
 void DrawTexture(int texture, double x, double y) {
   const RTexture* t = TextureEntry(texture);

@@ -32,7 +32,8 @@ void SetDrawAlpha(double alpha);
 int32_t DrawColor();          // as a game colour
 uint32_t DrawDeviceColor();   // 0xAARRGGBB, the alpha merged in
 double DrawAlpha();
-// The z of every vertex (always 0 outside 3D mode).
+// The z of every vertex: in 3D mode [depth] held within [-16000, 16000],
+// outside it always 0.
 void SetDrawDepth(double depth);
 double DrawDepth();
 // Segments of circles and ellipses: min(64, max(4, n)) rounded down to a
@@ -87,6 +88,9 @@ void PrimitiveVertexTextureColor(double x, double y, double u, double v, int64_t
 void PrimitiveEnd();
 // Vertices gathered since the last begin (at most kMaxPrimitiveVertices).
 int PrimitiveVertexCount();
+// The number of primitives [vertices] vertices make for a primitive kind
+// (pr_*); 0 for a kind that is none.
+int PrimitiveCountFor(int kind, int vertices);
 
 // Textured quads -------------------------------------------------------------
 // On texture ids of the texture table; angles in radians (counter-clockwise

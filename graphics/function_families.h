@@ -13,5 +13,7 @@ void RegisterTileFunctions();      // tile_* on the running room
 void RegisterWindowFunctions();    // window_*, display_*, the region
 void RegisterSpriteFunctions();    // sprite resources made and changed at run time
 void RegisterBackgroundFunctions();  // background resources made and changed at run time
+void Register3DFunctions();        // d3d_*: 3D mode, camera, transforms, lights, primitives, shapes
+void RegisterModelFunctions();     // d3d_model_*: 3D models
 
 }  // namespace vendrel::graphics

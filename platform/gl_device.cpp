@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace vendrel::platform {
@@ -20,7 +22,7 @@ namespace {
 //
 // The shaders come in variants, one per combination of the states that
 // change what a pixel computes (shading, texture, texture operation, alpha
-// test, fog), chosen by the defines in front of them. Each variant holds
+// test, fog, lighting), chosen by the defines in front of them. Each variant holds
 // only the work its states need and no branches or discard it does not
 // use: software renderers run every pixel through the whole shader, so
 // what it leaves out is saved on every pixel drawn.
@@ -28,7 +30,8 @@ const char* kVertexShader = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec4 a_color;
 layout(location = 2) in vec2 a_uv;
-#ifdef FOG
+#if defined(FOG) || defined(LIGHTING)
+#define EYE_SPACE
 uniform mat4 u_world_view;
 uniform mat4 u_projection;
 #else
@@ -43,19 +46,57 @@ out vec2 v_uv;
 uniform vec2 u_fog;    // end / (end - start), 1 / (end - start)
 out float v_fog;
 #endif
+#ifdef LIGHTING
+// Vertices without a normal of their own read (0, 0, 0) here.
+layout(location = 3) in vec3 a_normal;
+uniform mat3 u_normal_matrix;  // the inverse transpose of world times view
+uniform int u_light_count;
+// In camera space: the unit direction towards a directional light (w 0) or
+// the position of a point light (w 1).
+uniform vec4 u_light_position[MAX_LIGHTS];
+uniform vec3 u_light_color[MAX_LIGHTS];
+uniform vec4 u_light_attenuation[MAX_LIGHTS];  // range, constant, linear, quadratic
+vec3 Diffuse(vec3 eye, vec3 normal) {
+  vec3 sum = vec3(0.0);
+  for (int i = 0; i < u_light_count; ++i) {
+    vec3 towards = u_light_position[i].xyz;
+    float attenuation = 1.0;
+    if (u_light_position[i].w != 0.0) {
+      vec3 offset = towards - eye;
+      float distance = length(offset);
+      vec4 a = u_light_attenuation[i];
+      if (distance > a.x) continue;
+      towards = distance > 0.0 ? offset / distance : vec3(0.0);
+      float divisor = a.y + distance * (a.z + distance * a.w);
+      attenuation = divisor > 0.0 ? 1.0 / divisor : 1.0;
+    }
+    sum += u_light_color[i] * (max(dot(normal, towards), 0.0) * attenuation);
+  }
+  return sum;
+}
+#endif
 void main() {
-#ifdef FOG
+#ifdef EYE_SPACE
   vec4 eye = u_world_view * vec4(a_position, 1.0);
-  v_fog = clamp(u_fog.x - eye.z * u_fog.y, 0.0, 1.0);
   vec4 p = u_projection * eye;
 #else
   vec4 p = u_transform * vec4(a_position, 1.0);
+#endif
+#ifdef FOG
+  v_fog = clamp(u_fog.x - eye.z * u_fog.y, 0.0, 1.0);
 #endif
   p.x += p.w * u_pixel.x;
   p.y = -(p.y - p.w * u_pixel.y);
   p.z = 2.0 * p.z - p.w;
   gl_Position = p;
+#ifdef LIGHTING
+  // Normals are not renormalised: a scaling world transform scales the
+  // light too, as on the fixed-function device.
+  v_color = vec4(min(a_color.rgb * Diffuse(eye.xyz, u_normal_matrix * a_normal), 1.0),
+                 a_color.a);
+#else
   v_color = a_color;
+#endif
 #ifdef HAS_TEXTURE
   v_uv = a_uv;
 #endif
@@ -112,7 +153,8 @@ void main() {
 
 // The states a shader variant is made for, as bits of its index.
 constexpr unsigned kVariantFlat = 1, kVariantTexture = 2, kVariantModulate = 4,
-                   kVariantAlphaTest = 8, kVariantFog = 16, kVariantCount = 32;
+                   kVariantAlphaTest = 8, kVariantFog = 16, kVariantLighting = 32,
+                   kVariantCount = 64;
 
 enum class BatchKind { None, Points, Lines, Triangles };
 
@@ -156,6 +198,28 @@ GLenum GlCompare(CompareFunc func) {
   return GL_ALWAYS;
 }
 
+// The 3 by 3 matrix that takes normals (row vectors) the way [m] takes
+// positions on a fixed-function device: the inverse transpose of its upper
+// left part, as OpenGL wants a mat3 laid out. Zero when it has no inverse.
+void NormalMatrix(const DeviceMatrix& m, float (&out)[9]) {
+  const auto& a = m.m;
+  float cofactor[3][3];
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+      cofactor[i][j] = a[i1][j1] * a[i2][j2] - a[i1][j2] * a[i2][j1];
+    }
+  }
+  float determinant = a[0][0] * cofactor[0][0] + a[0][1] * cofactor[0][1] + a[0][2] * cofactor[0][2];
+  float scale = determinant != 0 ? 1.0f / determinant : 0.0f;
+  // The inverse transpose is the cofactor matrix over the determinant; sent
+  // untransposed, OpenGL reads it as its transpose, the plain inverse, which
+  // times a column normal equals the row normal times the inverse transpose.
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) out[i * 3 + j] = cofactor[i][j] * scale;
+  }
+}
+
 DeviceMatrix Multiply(const DeviceMatrix& a, const DeviceMatrix& b) {
   DeviceMatrix r;
   for (int i = 0; i < 4; ++i) {
@@ -174,7 +238,8 @@ struct Program {
   GLuint id = 0;
   bool failed = false;  // building it failed; batches that need it are dropped
   GLint world_view = -1, projection = -1, transform = -1, pixel = -1, fog = -1, fog_color = -1,
-        alpha_func = -1, alpha_ref = -1, texture = -1;
+        alpha_func = -1, alpha_ref = -1, texture = -1, normal_matrix = -1, light_count = -1,
+        light_position = -1, light_color = -1, light_attenuation = -1;
   uint64_t uniforms_version = 0;  // the version of the uniform values last sent
 };
 
@@ -214,6 +279,9 @@ class GlDevice final : public GraphicsDevice {
   void SetDepthTest(bool enable, bool write, CompareFunc func) override;
   void SetCullMode(CullMode mode) override;
   void SetFlatShading(bool flat) override;
+  void SetLighting(bool enable) override;
+  void SetLight(uint32_t index, const DeviceLight& light) override;
+  void EnableLight(uint32_t index, bool enable) override;
   bool SupportsFog() const override { return true; }
   void SetFog(bool enable, uint32_t color, float start, float end) override;
   void SetTextureFilter(TextureFilter filter) override;
@@ -232,6 +300,7 @@ class GlDevice final : public GraphicsDevice {
   bool ReadPixels(TextureHandle source, const DeviceRect& rect,
                   std::vector<uint32_t>& pixels) override;
   void DrawPrimitive(PrimitiveType type, int count, const DeviceVertex* vertices) override;
+  void DrawPrimitive(PrimitiveType type, int count, const DeviceVertex3D* vertices) override;
   void Flush() override;
   DeviceStats Stats() const override { return stats_; }
 
@@ -249,15 +318,25 @@ class GlDevice final : public GraphicsDevice {
   void ApplyViewport();
   void ApplySampler();
   bool TexelAligned();
-  // Copies [bytes] of [data] to the free part of [buffer] (bound to [kind])
-  // and gives where they start.
+  // Adds a primitive list to the batch of its vertex kind.
+  template <typename Vertex>
+  void Append(PrimitiveType type, int count, const Vertex* vertices, std::vector<Vertex>& batch,
+              bool three_d);
+  // Sends the lights, in camera space, to [program].
+  void SendLights(const Program& program);
+  // The enabled lights that are sent, lowest indices first.
+  void ChooseActiveLights();
+  // Copies [bytes] of [data] to the free part of [buffer] (bound to [kind]),
+  // starting at a multiple of [alignment], and gives where they start.
   bool Stream(GLenum kind, GLuint buffer, size_t& capacity, size_t& offset, const void* data,
-              size_t bytes, size_t& start);
+              size_t bytes, size_t alignment, size_t& start);
   void InvalidateUniforms() { ++uniforms_version_; }
 
   Window& window_;
   SDL_GLContext context_ = nullptr;
-  GLuint vao_ = 0, vbo_ = 0, sampler_ = 0;
+  // One vertex array per vertex kind, both reading the same buffers.
+  GLuint vao_ = 0, vao_3d_ = 0, vbo_ = 0, sampler_ = 0;
+  GLuint bound_vao_ = 0;
   // Point sampling with the current addressing, for batches that linear
   // filtering would sample at texel centres only (see TexelAligned).
   GLuint point_sampler_ = 0;
@@ -296,6 +375,13 @@ class GlDevice final : public GraphicsDevice {
   CompareFunc depth_func_ = CompareFunc::LessEqual;
   CullMode cull_ = CullMode::None;
   bool flat_shading_ = false;
+  bool lighting_ = false;
+  struct LightSlot {
+    DeviceLight light;
+    bool enabled = false;
+  };
+  std::map<uint32_t, LightSlot> lights_;
+  std::vector<DeviceLight> active_lights_;
   TextureFilter filter_ = TextureFilter::Point;
   TextureAddress address_ = TextureAddress::Wrap;
   TextureOp texture_op_ = TextureOp::Modulate;
@@ -307,6 +393,8 @@ class GlDevice final : public GraphicsDevice {
   // The batch: its vertices, and the primitives as indices into them (a
   // quad sends its four corners once).
   std::vector<DeviceVertex> batch_;
+  std::vector<DeviceVertex3D> batch_3d_;  // the batch while it holds 3D vertices
+  bool batch_is_3d_ = false;
   std::vector<uint32_t> indices_;
   BatchKind batch_kind_ = BatchKind::None;
   DeviceStats stats_;
@@ -329,6 +417,7 @@ GlDevice::~GlDevice() {
   if (vbo_) glDeleteBuffers(1, &vbo_);
   if (ibo_) glDeleteBuffers(1, &ibo_);
   if (vao_) glDeleteVertexArrays(1, &vao_);
+  if (vao_3d_) glDeleteVertexArrays(1, &vao_3d_);
   SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_.NativeHandle()), nullptr);
   SDL_GL_DeleteContext(context_);
 }
@@ -340,6 +429,9 @@ bool GlDevice::BuildProgram(Program& program, unsigned variant, std::string* err
   if (variant & kVariantModulate) header += "#define MODULATE\n";
   if (variant & kVariantAlphaTest) header += "#define ALPHA_TEST\n";
   if (variant & kVariantFog) header += "#define FOG\n";
+  if (variant & kVariantLighting) {
+    header += "#define LIGHTING\n#define MAX_LIGHTS " + std::to_string(kMaxActiveLights) + "\n";
+  }
   auto compile = [&](GLenum kind, const char* body) -> GLuint {
     GLuint shader = glCreateShader(kind);
     const char* parts[2] = {header.c_str(), body};
@@ -386,6 +478,11 @@ bool GlDevice::BuildProgram(Program& program, unsigned variant, std::string* err
   program.alpha_func = glGetUniformLocation(program.id, "u_alpha_func");
   program.alpha_ref = glGetUniformLocation(program.id, "u_alpha_ref");
   program.texture = glGetUniformLocation(program.id, "u_texture");
+  program.normal_matrix = glGetUniformLocation(program.id, "u_normal_matrix");
+  program.light_count = glGetUniformLocation(program.id, "u_light_count");
+  program.light_position = glGetUniformLocation(program.id, "u_light_position");
+  program.light_color = glGetUniformLocation(program.id, "u_light_color");
+  program.light_attenuation = glGetUniformLocation(program.id, "u_light_attenuation");
   glUseProgram(program.id);
   glUniform1i(program.texture, 0);
   current_program_ = program.id;
@@ -399,6 +496,7 @@ Program* GlDevice::CurrentProgram() {
   if (texture_op_ == TextureOp::Modulate) variant |= kVariantModulate;
   if (alpha_test_) variant |= kVariantAlphaTest;
   if (fog_enabled_) variant |= kVariantFog;
+  if (lighting_) variant |= kVariantLighting;
   Program& program = programs_[variant];
   if (program.id == 0 && !program.failed) {
     if (!BuildProgram(program, variant, nullptr)) {
@@ -429,23 +527,32 @@ bool GlDevice::Initialise(int width, int height, std::string* error) {
   }
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_texture_size_);
 
-  glGenVertexArrays(1, &vao_);
-  glBindVertexArray(vao_);
   glGenBuffers(1, &vbo_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glGenBuffers(1, &ibo_);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);  // part of the vertex array's state
-  constexpr GLsizei stride = sizeof(DeviceVertex);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(DeviceVertex, x)));
-  // The colour word 0xAARRGGBB lies in memory as blue, green, red, alpha.
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                        reinterpret_cast<void*>(offsetof(DeviceVertex, color)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void*>(offsetof(DeviceVertex, u)));
+  auto describe = [this](GLuint& vao, GLsizei stride, size_t position, size_t color, size_t uv) {
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);  // part of the vertex array's state
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(position));
+    // The colour word 0xAARRGGBB lies in memory as blue, green, red, alpha.
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(color));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(uv));
+  };
+  describe(vao_3d_, sizeof(DeviceVertex3D), offsetof(DeviceVertex3D, x),
+           offsetof(DeviceVertex3D, color), offsetof(DeviceVertex3D, u));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(DeviceVertex3D),
+                        reinterpret_cast<void*>(offsetof(DeviceVertex3D, nx)));
+  // Plain vertices leave the normal disabled: it reads (0, 0, 0).
+  describe(vao_, sizeof(DeviceVertex), offsetof(DeviceVertex, x), offsetof(DeviceVertex, color),
+           offsetof(DeviceVertex, u));
+  glVertexAttrib3f(3, 0.0f, 0.0f, 0.0f);
+  bound_vao_ = vao_;
 
   glGenSamplers(1, &sampler_);
   glGenSamplers(1, &point_sampler_);
@@ -476,6 +583,7 @@ bool GlDevice::Initialise(int width, int height, std::string* error) {
   BindTarget();
   ApplyViewport();
   batch_.reserve(kBatchLimit);
+  batch_3d_.reserve(kBatchLimit);
   indices_.reserve(kBatchLimit * 3 / 2);
   return true;
 }
@@ -593,7 +701,8 @@ void GlDevice::ApplySampler() {
 // through a view that shows the room at its own size are drawn so.
 bool GlDevice::TexelAligned() {
   const GlTexture* texture = Find(texture_);
-  if (texture == nullptr || batch_kind_ != BatchKind::Triangles || viewport_.width <= 0 ||
+  if (texture == nullptr || batch_is_3d_ || batch_kind_ != BatchKind::Triangles ||
+      viewport_.width <= 0 ||
       viewport_.height <= 0) {
     return false;
   }
@@ -844,6 +953,83 @@ void GlDevice::SetFlatShading(bool flat) {
   flat_shading_ = flat;
 }
 
+void GlDevice::SetLighting(bool enable) {
+  if (enable == lighting_) return;
+  Flush();
+  lighting_ = enable;
+}
+
+void GlDevice::SetLight(uint32_t index, const DeviceLight& light) {
+  Flush();
+  lights_[index].light = light;
+  ChooseActiveLights();
+}
+
+void GlDevice::EnableLight(uint32_t index, bool enable) {
+  auto found = lights_.find(index);
+  if (found != lights_.end() && found->second.enabled == enable) return;
+  Flush();
+  if (found == lights_.end()) {
+    // A light enabled before it is set shines white along +z.
+    LightSlot slot;
+    slot.light.red = slot.light.green = slot.light.blue = 1.0f;
+    slot.light.dz = 1.0f;
+    found = lights_.emplace(index, slot).first;
+  }
+  found->second.enabled = enable;
+  ChooseActiveLights();
+}
+
+void GlDevice::ChooseActiveLights() {
+  active_lights_.clear();
+  for (const auto& [index, slot] : lights_) {
+    if (!slot.enabled) continue;
+    active_lights_.push_back(slot.light);
+    if (int(active_lights_.size()) == kMaxActiveLights) break;
+  }
+  InvalidateUniforms();
+}
+
+void GlDevice::SendLights(const Program& program) {
+  float position[kMaxActiveLights][4] = {}, color[kMaxActiveLights][3] = {},
+        attenuation[kMaxActiveLights][4] = {};
+  // Lights are given in world coordinates; the view takes them to camera
+  // space, where the vertices are lit.
+  const auto& v = view_.m;
+  int count = 0;
+  for (const DeviceLight& light : active_lights_) {
+    float* p = position[count];
+    if (light.type == LightType::Directional) {
+      float d[3];
+      for (int j = 0; j < 3; ++j) d[j] = light.dx * v[0][j] + light.dy * v[1][j] + light.dz * v[2][j];
+      float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+      float scale = length > 0 ? -1.0f / length : 0.0f;
+      for (int j = 0; j < 3; ++j) p[j] = d[j] * scale;
+      p[3] = 0;
+    } else {
+      for (int j = 0; j < 3; ++j) {
+        p[j] = light.x * v[0][j] + light.y * v[1][j] + light.z * v[2][j] + v[3][j];
+      }
+      p[3] = 1;
+    }
+    color[count][0] = light.red;
+    color[count][1] = light.green;
+    color[count][2] = light.blue;
+    attenuation[count][0] = light.range;
+    attenuation[count][1] = light.attenuation0;
+    attenuation[count][2] = light.attenuation1;
+    attenuation[count][3] = light.attenuation2;
+    ++count;
+  }
+  float normal[9];
+  NormalMatrix(world_view_, normal);
+  glUniformMatrix3fv(program.normal_matrix, 1, GL_FALSE, normal);
+  glUniform1i(program.light_count, count);
+  glUniform4fv(program.light_position, kMaxActiveLights, &position[0][0]);
+  glUniform3fv(program.light_color, kMaxActiveLights, &color[0][0]);
+  glUniform4fv(program.light_attenuation, kMaxActiveLights, &attenuation[0][0]);
+}
+
 void GlDevice::SetFog(bool enable, uint32_t color, float start, float end) {
   if (enable == fog_enabled_ && color == fog_color_ && start == fog_start_ && end == fog_end_) {
     return;
@@ -1045,32 +1231,41 @@ bool GlDevice::ReadPixels(TextureHandle source, const DeviceRect& rect,
 }
 
 void GlDevice::DrawPrimitive(PrimitiveType type, int count, const DeviceVertex* vertices) {
+  Append(type, count, vertices, batch_, false);
+}
+
+void GlDevice::DrawPrimitive(PrimitiveType type, int count, const DeviceVertex3D* vertices) {
+  Append(type, count, vertices, batch_3d_, true);
+}
+
+template <typename Vertex>
+void GlDevice::Append(PrimitiveType type, int count, const Vertex* vertices,
+                      std::vector<Vertex>& batch, bool three_d) {
   if (count <= 0 || vertices == nullptr) return;
   ++stats_.primitive_calls;
   BatchKind kind;
-  size_t needed;  // vertices used
   switch (type) {
-    case PrimitiveType::PointList: kind = BatchKind::Points; needed = size_t(count); break;
-    case PrimitiveType::LineList: kind = BatchKind::Lines; needed = 2 * size_t(count); break;
-    case PrimitiveType::LineStrip: kind = BatchKind::Lines; needed = size_t(count) + 1; break;
+    case PrimitiveType::PointList: kind = BatchKind::Points; break;
+    case PrimitiveType::LineList:
+    case PrimitiveType::LineStrip: kind = BatchKind::Lines; break;
     case PrimitiveType::TriangleList:
-      kind = BatchKind::Triangles;
-      needed = 3 * size_t(count);
-      break;
     case PrimitiveType::TriangleStrip:
-    case PrimitiveType::TriangleFan:
-      kind = BatchKind::Triangles;
-      needed = size_t(count) + 2;
-      break;
+    case PrimitiveType::TriangleFan: kind = BatchKind::Triangles; break;
     default: return;
   }
-  if (!batch_.empty() && (kind != batch_kind_ || batch_.size() + needed > kBatchLimit)) Flush();
+  const size_t needed = size_t(VertexCountFor(type, count));  // vertices used
+  const size_t gathered = batch_.size() + batch_3d_.size();
+  if (gathered > 0 &&
+      (kind != batch_kind_ || three_d != batch_is_3d_ || gathered + needed > kBatchLimit)) {
+    Flush();
+  }
   batch_kind_ = kind;
+  batch_is_3d_ = three_d;
   // Strips and fans become lists of indices so that consecutive calls can
   // share one draw. Each triangle keeps its winding and starts with the
   // vertex whose colour flat shading uses.
-  const uint32_t base = uint32_t(batch_.size());
-  batch_.insert(batch_.end(), vertices, vertices + needed);
+  const uint32_t base = uint32_t(batch.size());
+  batch.insert(batch.end(), vertices, vertices + needed);
   switch (type) {
     case PrimitiveType::PointList:
     case PrimitiveType::LineList:
@@ -1101,10 +1296,11 @@ void GlDevice::DrawPrimitive(PrimitiveType type, int count, const DeviceVertex* 
 }
 
 void GlDevice::Flush() {
-  if (batch_.empty()) return;
+  if (batch_.empty() && batch_3d_.empty()) return;
   Program* chosen = CurrentProgram();
   if (chosen == nullptr) {
     batch_.clear();
+    batch_3d_.clear();
     indices_.clear();
     return;
   }
@@ -1136,16 +1332,28 @@ void GlDevice::Flush() {
     glUniform2f(program.pixel, half_x, half_y);
     glUniform1i(program.alpha_func, alpha_test_ ? int(alpha_func_) : 0);
     glUniform1f(program.alpha_ref, float(alpha_ref_));
+    if (lighting_) SendLights(program);
   }
   // The vertex and index buffers are filled front to back, one batch after
   // another, without waiting for the draws already queued; only when one
   // is full is its storage replaced by a fresh one.
   size_t first_vertex = 0, first_index = 0;
-  if (!Stream(GL_ARRAY_BUFFER, vbo_, vbo_capacity_, vbo_offset_, batch_.data(),
-              batch_.size() * sizeof(DeviceVertex), first_vertex) ||
-      !Stream(GL_ELEMENT_ARRAY_BUFFER, ibo_, ibo_capacity_, ibo_offset_, indices_.data(),
-              indices_.size() * sizeof(uint32_t), first_index)) {
+  const size_t stride = batch_is_3d_ ? sizeof(DeviceVertex3D) : sizeof(DeviceVertex);
+  const void* vertices = batch_is_3d_ ? static_cast<const void*>(batch_3d_.data()) : batch_.data();
+  const size_t vertex_count = batch_is_3d_ ? batch_3d_.size() : batch_.size();
+  const GLuint vao = batch_is_3d_ ? vao_3d_ : vao_;
+  if (vao != bound_vao_) {
+    glBindVertexArray(vao);
+    bound_vao_ = vao;
+  }
+  bool streamed = Stream(GL_ARRAY_BUFFER, vbo_, vbo_capacity_, vbo_offset_, vertices,
+                         vertex_count * stride, stride, first_vertex) &&
+                  Stream(GL_ELEMENT_ARRAY_BUFFER, ibo_, ibo_capacity_, ibo_offset_,
+                         indices_.data(), indices_.size() * sizeof(uint32_t), sizeof(uint32_t),
+                         first_index);
+  if (!streamed) {
     batch_.clear();
+    batch_3d_.clear();
     indices_.clear();
     return;
   }
@@ -1159,16 +1367,20 @@ void GlDevice::Flush() {
                                                   : GL_TRIANGLES;
   glDrawElementsBaseVertex(mode, GLsizei(indices_.size()), GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(first_index),
-                           GLint(first_vertex / sizeof(DeviceVertex)));
+                           GLint(first_vertex / stride));
   ++stats_.batches;
-  stats_.vertices += batch_.size();
+  stats_.vertices += vertex_count;
   batch_.clear();
+  batch_3d_.clear();
   indices_.clear();
 }
 
 bool GlDevice::Stream(GLenum kind, GLuint buffer, size_t& capacity, size_t& offset,
-                      const void* data, size_t bytes, size_t& start) {
+                      const void* data, size_t bytes, size_t alignment, size_t& start) {
   glBindBuffer(kind, buffer);
+  // Batches of different vertex sizes share the buffer; each starts on a
+  // whole vertex of its own size.
+  offset = (offset + alignment - 1) / alignment * alignment;
   if (offset + bytes > capacity) {
     capacity = std::max({bytes, capacity, kStreamBufferBytes});
     glBufferData(kind, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);

@@ -36,6 +36,17 @@ struct DeviceVertex {
 };
 static_assert(sizeof(DeviceVertex) == 24, "vertices are sent as packed 24-byte records");
 
+// A vertex of 3D drawing: position, normal (for lighting), diffuse colour
+// and texture coordinates. Vertices of the 24-byte kind count as having the
+// normal (0, 0, 0).
+struct DeviceVertex3D {
+  float x = 0, y = 0, z = 0;
+  float nx = 0, ny = 0, nz = 0;
+  uint32_t color = 0xFFFFFFFF;
+  float u = 0, v = 0;
+};
+static_assert(sizeof(DeviceVertex3D) == 36, "3D vertices are sent as packed 36-byte records");
+
 enum class PrimitiveType : int32_t {
   PointList = 1,
   LineList = 2,
@@ -85,6 +96,26 @@ enum class TextureAddress : int32_t { Wrap = 1, Clamp = 3 };
 // colour and alpha), or the texture colour alone.
 enum class TextureOp : int32_t { Modulate = 4, SelectTexture = 2 };
 enum class TransformKind { World, View, Projection };
+
+// A light, in world coordinates. Lighting is computed per vertex in camera
+// space as a fixed-function device does with a black material whose
+// diffuse colour comes from the vertex: the vertex colour times the sum of
+// each enabled light's colour times the (unnormalised) transformed normal
+// dotted with the direction to the light, times the attenuation; alpha
+// stays the vertex alpha. Nothing else adds light.
+enum class LightType : int32_t { Point = 1, Directional = 3 };
+struct DeviceLight {
+  LightType type = LightType::Directional;
+  float red = 0, green = 0, blue = 0;  // diffuse colour, 0 to 1
+  float x = 0, y = 0, z = 0;           // position of a point light
+  float dx = 0, dy = 0, dz = 0;        // direction a directional light shines in
+  // A point light reaches as far as [range]; at distance d it is divided by
+  // attenuation0 + attenuation1 d + attenuation2 d^2.
+  float range = 0;
+  float attenuation0 = 0, attenuation1 = 0, attenuation2 = 0;
+};
+// Enabled lights beyond this many (by index) are left out.
+inline constexpr int kMaxActiveLights = 8;
 
 struct DeviceMatrix {
   float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
@@ -159,6 +190,11 @@ class GraphicsDevice {
   virtual void SetDepthTest(bool enable, bool write, CompareFunc func) = 0;
   virtual void SetCullMode(CullMode mode) = 0;
   virtual void SetFlatShading(bool flat) = 0;
+  // Lighting of every vertex drawn (see DeviceLight); off, vertices keep
+  // their colours. Lights are kept by index whether enabled or not.
+  virtual void SetLighting(bool enable) = 0;
+  virtual void SetLight(uint32_t index, const DeviceLight& light) = 0;
+  virtual void EnableLight(uint32_t index, bool enable) = 0;
   // Linear fog by the distance from the camera along the view axis: the
   // colour turns into [color] from [start] to [end].
   virtual bool SupportsFog() const = 0;
@@ -199,6 +235,7 @@ class GraphicsDevice {
   // everything is drawn before any later state change takes effect, and
   // before read-back, copies and presentation.
   virtual void DrawPrimitive(PrimitiveType type, int count, const DeviceVertex* vertices) = 0;
+  virtual void DrawPrimitive(PrimitiveType type, int count, const DeviceVertex3D* vertices) = 0;
   // Sends what is batched.
   virtual void Flush() = 0;
 

@@ -216,10 +216,25 @@ void RecordingGraphicsDevice::DrawPrimitive(PrimitiveType type, int count,
   draw.count = count;
   int n = VertexCountFor(type, count);
   draw.vertices.assign(vertices, vertices + n);
+  Record(std::move(draw), n);
+}
+
+void RecordingGraphicsDevice::DrawPrimitive(PrimitiveType type, int count,
+                                            const DeviceVertex3D* vertices) {
+  if (count <= 0 || vertices == nullptr) return;
+  RecordedDraw draw = state_;
+  draw.type = type;
+  draw.count = count;
+  int n = VertexCountFor(type, count);
+  draw.vertices_3d.assign(vertices, vertices + n);
+  Record(std::move(draw), n);
+}
+
+void RecordingGraphicsDevice::Record(RecordedDraw draw, int vertex_count) {
   draws.push_back(std::move(draw));
   ++stats_.primitive_calls;
   ++stats_.batches;
-  stats_.vertices += uint64_t(n);
+  stats_.vertices += uint64_t(vertex_count);
 }
 
 }  // namespace vendrel::platform

@@ -5,6 +5,7 @@
 // the exact geometry the drawing code sends.
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include "platform/graphics_device.h"
@@ -15,6 +16,7 @@ struct RecordedDraw {
   PrimitiveType type = PrimitiveType::PointList;
   int count = 0;
   std::vector<DeviceVertex> vertices;
+  std::vector<DeviceVertex3D> vertices_3d;  // draws of 3D vertices
   TextureHandle texture = kNoTexture;
   TextureHandle target = kBackBuffer;
   bool alpha_blend = false;
@@ -26,6 +28,7 @@ struct RecordedDraw {
   TextureOp texture_op = TextureOp::Modulate;
   bool flat_shading = false;
   CullMode cull = CullMode::None;
+  bool lighting = false;
   DeviceViewport viewport;
   DeviceMatrix world, view, projection;
 };
@@ -91,6 +94,9 @@ class RecordingGraphicsDevice final : public GraphicsDevice {
   void SetDepthTest(bool enable, bool write, CompareFunc func) override;
   void SetCullMode(CullMode mode) override { state_.cull = mode; }
   void SetFlatShading(bool flat) override { state_.flat_shading = flat; }
+  void SetLighting(bool enable) override { state_.lighting = enable; }
+  void SetLight(uint32_t index, const DeviceLight& light) override { lights[index] = light; }
+  void EnableLight(uint32_t index, bool enable) override { light_enabled[index] = enable; }
   bool SupportsFog() const override { return supports_fog; }
   void SetFog(bool enable, uint32_t color, float start, float end) override {
     fog_enabled = enable;
@@ -114,6 +120,7 @@ class RecordingGraphicsDevice final : public GraphicsDevice {
   bool ReadPixels(TextureHandle source, const DeviceRect& rect,
                   std::vector<uint32_t>& pixels) override;
   void DrawPrimitive(PrimitiveType type, int count, const DeviceVertex* vertices) override;
+  void DrawPrimitive(PrimitiveType type, int count, const DeviceVertex3D* vertices) override;
   void Flush() override {}
   DeviceStats Stats() const override { return stats_; }
 
@@ -122,6 +129,9 @@ class RecordingGraphicsDevice final : public GraphicsDevice {
   CompareFunc depth_func = CompareFunc::LessEqual;
   CompareFunc alpha_func = CompareFunc::Always;
   int alpha_reference = 0;
+  // Lights as last set and enabled, by index.
+  std::map<uint32_t, DeviceLight> lights;
+  std::map<uint32_t, bool> light_enabled;
 
  private:
   struct Image {
@@ -133,6 +143,7 @@ class RecordingGraphicsDevice final : public GraphicsDevice {
   Image* Find(TextureHandle handle);
   const Image* Find(TextureHandle handle) const;
   Image* TargetImage(TextureHandle handle);
+  void Record(RecordedDraw draw, int vertex_count);
 
   Image back_;
   std::vector<Image> textures_;

@@ -40,6 +40,8 @@ void RegisterAllFunctionFamilies() {
   graphics::RegisterWindowFunctions();
   graphics::RegisterSpriteFunctions();
   graphics::RegisterBackgroundFunctions();
+  graphics::Register3DFunctions();
+  graphics::RegisterModelFunctions();
   sound::RegisterSoundFunctions();
   sound::RegisterSoundResourceFunctions();
   runtime::RegisterScriptResourceFunctions();

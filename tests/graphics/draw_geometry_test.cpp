@@ -258,6 +258,7 @@ TEST_F(DrawGeometryTest, UserPrimitivesCountTheirVertices) {
 TEST_F(DrawGeometryTest, PrimitiveVerticesCarryColourAlphaAndTextureCoordinates) {
   int texture = TextureFromBitmap(testing::SolidImage(4, 4));
   SetDrawColor(65280);
+  Set3DMode(true);  // outside 3D mode the drawing depth is always 0
   SetDrawDepth(7);
   PrimitiveBeginTexture(kPrTriangleList, texture);
   PrimitiveVertex(1, 2);
@@ -374,6 +375,7 @@ TEST_F(DrawGeometryTest, TilingStartsAtOrBeforeTheRegionAndCoversIt) {
 TEST_F(DrawGeometryTest, ShapesDrawWithoutTextureAtTheDrawingDepth) {
   int texture = TextureFromBitmap(testing::SolidImage(4, 4));
   DrawTexture(texture, 0, 0);
+  Set3DMode(true);  // outside 3D mode the drawing depth is always 0
   SetDrawDepth(-3);
   DrawPoint(1, 2);
   ASSERT_EQ(device_->draws.size(), 2u);

@@ -26,6 +26,7 @@ class RecordingDeviceTest : public ::testing::Test {
   }
 
   void TearDown() override {
+    graphics::Set3DMode(false);
     graphics::DestroyDevice();
     graphics::ResetDrawState();
   }
