@@ -188,6 +188,16 @@ void Corners(double x, double y, double l, double t, double r, double b, double 
   }
 }
 
+// The corners of an image of [w] by [h] with its origin at (x, y), scaled
+// and turned, half a pixel up and left so whole coordinates cover whole
+// pixels.
+void ExtCorners(double w, double h, double x_origin, double y_origin, double x, double y,
+                double x_scale, double y_scale, double angle, double (&corners)[4][2]) {
+  double l = -x_scale * x_origin - 0.5, top = -y_scale * y_origin - 0.5;
+  double r = x_scale * w + l, b = y_scale * h + top;
+  Corners(x, y, l, top, r, b, angle, corners);
+}
+
 }  // namespace
 
 void ResetDrawState() {
@@ -431,13 +441,55 @@ void DrawTextureExt(int texture, int64_t color, double x_origin, double y_origin
   const RTexture* t = TextureEntry(texture);
   if (t == nullptr) return;
   double w = t->image_width, h = t->image_height;
-  double l = -x_scale * x_origin - 0.5, top = -y_scale * y_origin - 0.5;
-  double r = x_scale * w + l, b = y_scale * h + top;
   double corners[4][2];
-  Corners(x, y, l, top, r, b, angle, corners);
+  ExtCorners(w, h, x_origin, y_origin, x, y, x_scale, y_scale, angle, corners);
   uint32_t c = DeviceColor(color, alpha);
   const uint32_t colors[4] = {c, c, c, c};
   DrawQuad(*t, corners, colors, 0, 0, w / t->texture_width, h / t->texture_height);
+}
+
+bool TextureQuadBatch::Begin(int texture) {
+  vertices_.clear();
+  const RTexture* t = TextureEntry(texture);
+  texture_ = t == nullptr ? -1 : texture;
+  if (t == nullptr) return false;
+  width_ = t->image_width;
+  height_ = t->image_height;
+  u1_ = width_ / t->texture_width;
+  v1_ = height_ / t->texture_height;
+  return true;
+}
+
+void TextureQuadBatch::AddExt(double x_origin, double y_origin, double x, double y,
+                              double x_scale, double y_scale, double angle,
+                              uint32_t device_color) {
+  if (texture_ < 0) return;
+  double corners[4][2];
+  ExtCorners(width_, height_, x_origin, y_origin, x, y, x_scale, y_scale, angle, corners);
+  const float u[4] = {0, float(u1_), float(u1_), 0};
+  const float v[4] = {0, 0, float(v1_), float(v1_)};
+  for (int i = 0; i < 4; ++i) {
+    DeviceVertex& vertex = vertices_.emplace_back();
+    vertex.x = float(corners[i][0]);
+    vertex.y = float(corners[i][1]);
+    vertex.color = device_color;
+    vertex.u = u[i];
+    vertex.v = v[i];
+  }
+}
+
+void TextureQuadBatch::Draw() {
+  platform::GraphicsDevice* device = Device();
+  const RTexture* t = TextureEntry(texture_);
+  if (device != nullptr && t != nullptr && !vertices_.empty()) {
+    device->SetTextureAddress(platform::TextureAddress::Clamp);
+    device->SetTexture(t->texture);
+    const float z = float(State().depth);
+    for (DeviceVertex& vertex : vertices_) vertex.z = z;
+    for (size_t i = 0; i < vertices_.size(); i += 4)
+      device->DrawPrimitive(PrimitiveType::TriangleFan, 2, &vertices_[i]);
+  }
+  vertices_.clear();
 }
 
 void DrawTexturePart(int texture, int64_t color, double left, double top, double width,

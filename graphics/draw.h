@@ -8,6 +8,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
+
+#include "platform/graphics_device.h"
 
 namespace vendrel::graphics {
 
@@ -112,6 +115,27 @@ void DrawTextureTiled(int texture, bool repeat_x, bool repeat_y, double x_origin
                       double y_origin, double x, double y, double x_scale, double y_scale,
                       double region_left, double region_top, double region_width,
                       double region_height, int64_t color, double alpha);
+
+// Many extended quads of one texture sent to the device together, for
+// drawing thousands of small images at once (particle systems). Each quad
+// is placed as DrawTextureExt places it and carries its own device colour.
+class TextureQuadBatch {
+ public:
+  // Starts gathering quads of [texture], dropping what was gathered; false
+  // (and nothing is drawn) for a texture that does not exist.
+  bool Begin(int texture);
+  int Texture() const { return texture_; }
+  bool Empty() const { return vertices_.empty(); }
+  void AddExt(double x_origin, double y_origin, double x, double y, double x_scale,
+              double y_scale, double angle, uint32_t device_color);
+  // Draws the quads gathered at the drawing depth and empties the batch.
+  void Draw();
+
+ private:
+  int texture_ = -1;
+  double u1_ = 0, v1_ = 0, width_ = 0, height_ = 0;
+  std::vector<platform::DeviceVertex> vertices_;  // four per quad
+};
 
 // The back-buffer pixel at region point (x, y) as a game colour; 0 outside
 // the region or without a device.

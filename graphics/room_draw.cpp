@@ -151,14 +151,28 @@ void DrawInstance(CInstance* instance) {
   }
 }
 
-// Tiles and instances by depth, greatest first; on equal depth the
-// instance comes first, so the tile covers it.
+ParticleLayers& Particles() {
+  static ParticleLayers layers;
+  return layers;
+}
+
+// Depths at or below this one mean "no particle system left".
+constexpr double kNoParticleDepth = -100000000.0;
+
+// Tiles, instances and particle systems by depth, greatest first; on equal
+// depth particle systems come first, then the instance, then the tile, so
+// the tile covers the instance.
 void DrawDepthOrdered(CRunRoom& room, const Rect& r) {
   const std::vector<RTile>& tiles = room.data.tiles;
+  const ParticleLayers& particles = Particles();
+  const bool with_particles = particles.highest_depth != nullptr &&
+                              particles.next_lower_depth != nullptr &&
+                              particles.draw_at_depth != nullptr;
+  double particle_depth = with_particles ? particles.highest_depth() : -1000000000.0;
   size_t t = 0, i = 0;
   // Draw events may create or destroy instances; walk by position and
   // re-read the list size each time.
-  while (t < tiles.size() || i < room.active.size()) {
+  while (t < tiles.size() || i < room.active.size() || particle_depth > kNoParticleDepth) {
     CInstance* instance = i < room.active.size() ? room.active[i].get() : nullptr;
     if (instance != nullptr && (instance->destroyed || !instance->visible)) {
       ++i;
@@ -166,6 +180,14 @@ void DrawDepthOrdered(CRunRoom& room, const Rect& r) {
     }
     if (t < tiles.size() && !tiles[t].visible) {
       ++t;
+      continue;
+    }
+    if (particle_depth > kNoParticleDepth &&
+        (instance == nullptr || particle_depth >= instance->depth) &&
+        (t >= tiles.size() || particle_depth >= tiles[t].depth)) {
+      SetDrawDepth(std::min(particle_depth, 11000.0));
+      particles.draw_at_depth(particle_depth);
+      particle_depth = particles.next_lower_depth(particle_depth);
       continue;
     }
     if (instance == nullptr || (t < tiles.size() && tiles[t].depth > instance->depth)) {
@@ -206,6 +228,8 @@ void SortTiles(std::vector<RTile>& tiles) {
 }
 
 }  // namespace
+
+void SetParticleLayers(const ParticleLayers& layers) { Particles() = layers; }
 
 const ViewMouseEntry& ViewMouseTable(int entry) {
   static const ViewMouseEntry kInactive;

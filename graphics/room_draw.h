@@ -24,6 +24,19 @@ struct ViewMouseEntry {
 };
 inline constexpr int kViewMouseEntries = 32;
 
+// What room drawing asks of the particle systems that are drawn at their
+// depth among tiles and instances; the particle subsystem installs it.
+// Without it no particle system is drawn with the room.
+struct ParticleLayers {
+  // The greatest depth of a system to draw, or -1000000000 for none.
+  double (*highest_depth)() = nullptr;
+  // The greatest such depth below [depth], or -1000000000.
+  double (*next_lower_depth)(double depth) = nullptr;
+  // Draws the systems of depth [depth].
+  void (*draw_at_depth)(double depth) = nullptr;
+};
+void SetParticleLayers(const ParticleLayers& layers);
+
 // The whole frame into the back buffer (nothing is presented). Does
 // nothing before the first room starts.
 void RedrawFrame();

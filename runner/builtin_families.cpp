@@ -7,6 +7,7 @@
 #include "graphics/text.h"
 #include "interpreter/function_families.h"
 #include "library/library.h"
+#include "particles/function_families.h"
 #include "runtime/function_families.h"
 #include "sound/functions_sound.h"
 
@@ -44,6 +45,7 @@ void RegisterAllFunctionFamilies() {
   graphics::RegisterModelFunctions();
   sound::RegisterSoundFunctions();
   sound::RegisterSoundResourceFunctions();
+  particles::RegisterParticleFunctions();
   runtime::RegisterScriptResourceFunctions();
   runtime::RegisterPathResourceFunctions();
   runtime::RegisterTimeLineResourceFunctions();

@@ -16,6 +16,7 @@
 #include "interpreter/random.h"
 #include "interpreter/vm.h"
 #include "library/library.h"
+#include "particles/systems.h"
 #include "platform/files.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -228,6 +229,7 @@ int RunGame(const RunOptions& options) {
   runtime::InstallSavedGameHooks();
   graphics::InstallGameGraphics();
   sound::InstallSoundHooks();
+  particles::InstallParticleHooks();
   if (!effective.audio_out.empty() && !sound::StartOfflineOutput(effective.audio_out)) {
     ShowStartupMessage("Cannot write the sound output file " + effective.audio_out + ".");
     return kExitStartupFailed;

@@ -392,6 +392,7 @@ void EndGame() {
   RoomEnd(true);
   game.runtime_rooms.clear();
   game.carried.clear();
+  CallHook(Hooks().destroy_particle_systems);
   if (Hooks().set_cursor_visible != nullptr) Hooks().set_cursor_visible(true);
 }
 

@@ -68,6 +68,8 @@ struct RuntimeHooks {
   void (*particles_step)() = nullptr;
   // Clears the particle systems of the built-in effects (at room start).
   void (*clear_effect_particles)() = nullptr;
+  // Destroys every particle system (when a game ends, before a restart).
+  void (*destroy_particle_systems)() = nullptr;
 
   // Saved games ------------------------------------------------------------
   // Save and load the game; false on failure (the callee reports it).

@@ -1,0 +1,439 @@
+#include "particles/system.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
+#include "graphics/color.h"
+#include "interpreter/random.h"
+#include "particles/types.h"
+
+namespace vendrel::particles {
+namespace {
+
+constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
+
+// A colour setting as a whole game colour, rounded halves to even and kept
+// within 32 bits.
+int64_t ColorValue(double color) {
+  if (!(std::abs(color) < 2147483648.0)) return 0;
+  return int64_t(std::nearbyint(color));
+}
+
+int32_t RoundToInt(double value) {
+  if (!(std::abs(value) < 2147483647.0)) return value > 0 ? INT32_MAX : INT32_MIN;
+  return int32_t(std::nearbyint(value));
+}
+
+// The chance rule of spawns and bursts: a negative [count] becomes 1 when
+// a random integer below |count| is 0, else 0.
+int ResolveChance(int count) {
+  if (count >= 0) return count;
+  return interp::RandomInteger(-int64_t(count)) == 0 ? 1 : 0;
+}
+
+// Whether (x, y) lies in the shape within the region (bounds inclusive).
+bool InsideShape(double x, double y, double x_min, double x_max, double y_min, double y_max,
+                 int shape) {
+  if (x < x_min || x > x_max || y < y_min || y > y_max) return false;
+  if (shape != kShapeEllipse && shape != kShapeDiamond) return true;
+  const double half_width = (x_max - x_min) / 2, half_height = (y_max - y_min) / 2;
+  const double dx = (x - (x_min + half_width)) / half_width;
+  const double dy = (y - (y_min + half_height)) / half_height;
+  if (shape == kShapeEllipse) return dx * dx + dy * dy <= 1;
+  return std::abs(dx) + std::abs(dy) <= 1;
+}
+
+template <typename Region>
+bool ProperRegion(const Region& region) {
+  return region.x_min < region.x_max && region.y_min < region.y_max;
+}
+
+// The angle of a velocity in degrees in [0, 360): 0 to the right, 90 up
+// (y grows downwards); 0 at rest.
+double DirectionOf(double vx, double vy) {
+  if (vx == 0 && vy == 0) return 0;
+  double direction = std::atan2(-vy, vx) / kRadiansPerDegree;
+  if (direction < 0) direction += 360;
+  if (direction >= 360) direction -= 360;
+  return direction;
+}
+
+}  // namespace
+
+double RandomInRange(double min, double max, int distribution) {
+  if (!(max > min)) return min;
+  if (distribution != kDistributionGaussian) return min + (max - min) * interp::RandomUnit();
+  double d;
+  do {
+    d = (interp::RandomUnit() - 0.5) * 6;
+  } while (!(interp::RandomUnit() < std::exp(-d * d / 2)));
+  return min + (max - min) * (d + 3) / 6;
+}
+
+double Wiggle(int32_t age, int32_t seed, int p, int q) {
+  const int64_t phase = (int64_t(age) + int64_t(q) * seed) % p;
+  const double h = double(phase) / (p / 4.0);
+  return (h > 2 ? 4 - h : h) - 1;
+}
+
+// Particle arrays ------------------------------------------------------------
+
+void ParticleArrays::Append(const RParticle& p) {
+  type.push_back(p.type);
+  age.push_back(p.age);
+  life.push_back(p.life);
+  color.push_back(p.color);
+  frame_start.push_back(p.frame_start);
+  wiggle_seed.push_back(p.wiggle_seed);
+  x.push_back(p.x);
+  y.push_back(p.y);
+  x_previous.push_back(p.x_previous);
+  y_previous.push_back(p.y_previous);
+  speed.push_back(p.speed);
+  direction.push_back(p.direction);
+  orientation.push_back(p.orientation);
+  alpha.push_back(p.alpha);
+  size.push_back(p.size);
+  alive.push_back(1);
+}
+
+RParticle ParticleArrays::Get(size_t i) const {
+  return RParticle{type[i],       age[i],       life[i],      x[i],        y[i],
+                   x_previous[i], y_previous[i], speed[i],    direction[i], orientation[i],
+                   color[i],      alpha[i],     size[i],      frame_start[i], wiggle_seed[i]};
+}
+
+void ParticleArrays::Set(size_t i, const RParticle& p) {
+  type[i] = p.type;
+  age[i] = p.age;
+  life[i] = p.life;
+  color[i] = p.color;
+  frame_start[i] = p.frame_start;
+  wiggle_seed[i] = p.wiggle_seed;
+  x[i] = p.x;
+  y[i] = p.y;
+  x_previous[i] = p.x_previous;
+  y_previous[i] = p.y_previous;
+  speed[i] = p.speed;
+  direction[i] = p.direction;
+  orientation[i] = p.orientation;
+  alpha[i] = p.alpha;
+  size[i] = p.size;
+}
+
+namespace {
+
+// Moves the entries of [field] whose particle is alive to the front, in
+// order, and drops the rest.
+template <typename T>
+void KeepAlive(std::vector<T>& field, const std::vector<uint8_t>& alive, size_t kept) {
+  size_t to = 0;
+  for (size_t from = 0; from < field.size(); ++from) {
+    if (alive[from]) field[to++] = field[from];
+  }
+  field.resize(kept);
+}
+
+}  // namespace
+
+void ParticleArrays::RemoveDead() {
+  size_t kept = 0;
+  for (uint8_t a : alive) kept += a;
+  if (kept == alive.size()) return;
+  KeepAlive(type, alive, kept);
+  KeepAlive(age, alive, kept);
+  KeepAlive(life, alive, kept);
+  KeepAlive(color, alive, kept);
+  KeepAlive(frame_start, alive, kept);
+  KeepAlive(wiggle_seed, alive, kept);
+  KeepAlive(x, alive, kept);
+  KeepAlive(y, alive, kept);
+  KeepAlive(x_previous, alive, kept);
+  KeepAlive(y_previous, alive, kept);
+  KeepAlive(speed, alive, kept);
+  KeepAlive(direction, alive, kept);
+  KeepAlive(orientation, alive, kept);
+  KeepAlive(alpha, alive, kept);
+  KeepAlive(size, alive, kept);
+  alive.assign(kept, 1);
+}
+
+void ParticleArrays::Clear() { *this = ParticleArrays{}; }
+
+// Creation ---------------------------------------------------------------------
+
+int32_t ParticleColor(int type, int32_t age, int32_t life, int32_t current_color) {
+  const RParticleType& t = TypeSettings(type);
+  const double* c = t.color;
+  if (age == 0 || life <= 0) {
+    switch (t.color_kind) {
+      case kColorOne:
+      case kColorTwo:
+      case kColorThree:
+        return int32_t(ColorValue(c[0]));
+      case kColorRgb: {
+        const double red = std::nearbyint(RandomInRange(c[0], c[1], kDistributionLinear));
+        const double green = std::nearbyint(RandomInRange(c[2], c[3], kDistributionLinear));
+        const double blue = std::nearbyint(RandomInRange(c[4], c[5], kDistributionLinear));
+        return int32_t(ColorValue(graphics::MakeColorRgb(red, green, blue)));
+      }
+      case kColorHsv: {
+        const double hue = RandomInRange(c[0], c[1], kDistributionLinear);
+        const double saturation = RandomInRange(c[2], c[3], kDistributionLinear);
+        const double value = RandomInRange(c[4], c[5], kDistributionLinear);
+        return graphics::MakeColorHsv(hue, saturation, value);
+      }
+      case kColorMix:
+        return graphics::MergeColor(ColorValue(c[0]), ColorValue(c[1]), interp::RandomUnit());
+      default:
+        return current_color;
+    }
+  }
+  if (t.color_kind == kColorTwo)
+    return graphics::MergeColor(ColorValue(c[0]), ColorValue(c[1]),
+                                std::min(double(age) / life, 1.0));
+  if (t.color_kind == kColorThree) {
+    const double e = std::min(2.0 * age / life, 2.0);
+    return e >= 1 ? graphics::MergeColor(ColorValue(c[1]), ColorValue(c[2]), e - 1)
+                  : graphics::MergeColor(ColorValue(c[0]), ColorValue(c[1]), e);
+  }
+  return current_color;
+}
+
+RParticle MakeParticle(int type, double x, double y) {
+  const RParticleType& t = TypeSettings(type);
+  RParticle p;
+  p.type = type;
+  p.x = p.x_previous = x;
+  p.y = p.y_previous = y;
+  p.speed = RandomInRange(t.speed_min, t.speed_max, kDistributionLinear);
+  p.direction = RandomInRange(t.direction_min, t.direction_max, kDistributionLinear);
+  p.orientation = RandomInRange(t.orientation_min, t.orientation_max, kDistributionLinear);
+  p.life = RoundToInt(RandomInRange(t.life_min, t.life_max, kDistributionLinear));
+  p.age = 0;
+  p.color = ParticleColor(type, 0, p.life, 0);
+  p.alpha = t.alpha[0];
+  p.size = RandomInRange(t.size_min, t.size_max, kDistributionLinear);
+  p.frame_start = t.random_start ? int32_t(interp::RandomInteger(10000)) : 0;
+  p.wiggle_seed = int32_t(interp::RandomInteger(100000));
+  return p;
+}
+
+// System ---------------------------------------------------------------------------
+
+void CParticleSystem::Clear() { *this = CParticleSystem{}; }
+
+void CParticleSystem::CreateParticles(double px, double py, int type, int count) {
+  if (!TypeExists(type)) return;
+  for (int i = 0; i < count; ++i) particles.Append(MakeParticle(type, px, py));
+}
+
+void CParticleSystem::CreateParticlesColor(double px, double py, int type, int32_t color,
+                                           int count) {
+  if (!TypeExists(type)) return;
+  for (int i = 0; i < count; ++i) {
+    RParticle p = MakeParticle(type, px, py);
+    p.color = color;
+    particles.Append(p);
+  }
+}
+
+void CParticleSystem::Burst(int emitter_id, int type, int count) {
+  const REmitter* emitter = emitters.Find(emitter_id);
+  if (emitter == nullptr || !TypeExists(type)) return;
+  count = ResolveChance(count);
+  const double width = emitter->x_max - emitter->x_min;
+  const double height = emitter->y_max - emitter->y_min;
+  for (int i = 0; i < count; ++i) {
+    double b, c;
+    for (;;) {
+      b = RandomInRange(0, 1, emitter->distribution);
+      c = RandomInRange(0, 1, emitter->distribution);
+      const double e = b - 0.5, f = c - 0.5;
+      if (emitter->shape == kShapeEllipse && e * e + f * f > 0.25) continue;
+      if (emitter->shape == kShapeDiamond && std::abs(e) + std::abs(f) > 0.5) continue;
+      break;
+    }
+    if (emitter->shape == kShapeLine) c = b;
+    particles.Append(MakeParticle(type, emitter->x_min + b * width, emitter->y_min + c * height));
+  }
+}
+
+void CParticleSystem::Spawn(int type, int number, double px, double py) {
+  if (number == 0) return;
+  CreateParticles(px, py, type, ResolveChance(number));
+}
+
+void CParticleSystem::Update() {
+  AgeAndSpawn();
+  Move();
+  if (deflectors.AnyInUse()) Deflect();
+  if (changers.AnyInUse()) Change();
+  if (destroyers.AnyInUse()) Destroy();
+  UpdateLooks();
+  Stream();
+}
+
+void CParticleSystem::AgeAndSpawn() {
+  ParticleArrays& p = particles;
+  const size_t present = p.Count();
+  bool any_dead = false;
+  for (size_t i = 0; i < present; ++i) {
+    p.age[i] += 1;
+    const RParticleType& t = TypeSettings(p.type[i]);
+    if (p.age[i] >= p.life[i]) {
+      p.alive[i] = 0;
+      any_dead = true;
+      Spawn(t.death_type, t.death_number, p.x[i], p.y[i]);
+    } else {
+      Spawn(t.step_type, t.step_number, p.x[i], p.y[i]);
+    }
+  }
+  if (any_dead) p.RemoveDead();
+}
+
+void CParticleSystem::Move() {
+  ParticleArrays& p = particles;
+  const bool attracted = attractors.AnyInUse();
+  const std::vector<RAttractor>& pulls = attractors.Items();
+  const size_t count = p.Count();
+  for (size_t i = 0; i < count; ++i) {
+    const RParticleType& t = TypeSettings(p.type[i]);
+    p.x_previous[i] = p.x[i];
+    p.y_previous[i] = p.y[i];
+    double speed = p.speed[i] + t.speed_increment;
+    if (speed < 0) speed = 0;
+    double direction = p.direction[i] + t.direction_increment;
+    p.orientation[i] += t.orientation_increment;
+    double offset_x = 0, offset_y = 0;
+    if (t.gravity_amount != 0 || attracted) {
+      double vx = speed * std::cos(direction * kRadiansPerDegree);
+      double vy = -speed * std::sin(direction * kRadiansPerDegree);
+      vx += t.gravity_amount * std::cos(t.gravity_direction * kRadiansPerDegree);
+      vy -= t.gravity_amount * std::sin(t.gravity_direction * kRadiansPerDegree);
+      for (const RAttractor& a : pulls) {
+        if (!a.in_use || a.force == 0 || a.distance == 0) continue;
+        const double dx = a.x - p.x[i], dy = a.y - p.y[i];
+        const double d = std::sqrt(dx * dx + dy * dy);
+        if (d == 0 || d > a.distance) continue;
+        double pull = a.force / d;
+        if (a.kind == kForceLinear) pull *= (a.distance - d) / a.distance;
+        if (a.kind == kForceQuadratic) {
+          const double falloff = (a.distance - d) / a.distance;
+          pull *= falloff * falloff;
+        }
+        if (a.additive) {
+          vx += dx * pull;
+          vy += dy * pull;
+        } else {
+          offset_x += dx * pull;
+          offset_y += dy * pull;
+        }
+      }
+      speed = std::sqrt(vx * vx + vy * vy);
+      direction = DirectionOf(vx, vy);
+    }
+    p.speed[i] = speed;
+    p.direction[i] = direction;
+    double step = speed, heading = direction;
+    if (t.speed_wiggle != 0) step += t.speed_wiggle * Wiggle(p.age[i], p.wiggle_seed[i], 20, 4);
+    if (t.direction_wiggle != 0)
+      heading += t.direction_wiggle * Wiggle(p.age[i], p.wiggle_seed[i], 24, 3);
+    if (step != 0) {
+      p.x[i] += step * std::cos(heading * kRadiansPerDegree);
+      p.y[i] -= step * std::sin(heading * kRadiansPerDegree);
+    }
+    p.x[i] += offset_x;
+    p.y[i] += offset_y;
+  }
+}
+
+void CParticleSystem::Deflect() {
+  ParticleArrays& p = particles;
+  for (const RDeflector& d : deflectors.Items()) {
+    if (!d.in_use || !ProperRegion(d)) continue;
+    for (size_t i = 0; i < p.Count(); ++i) {
+      if (p.x[i] < d.x_min || p.x[i] > d.x_max || p.y[i] < d.y_min || p.y[i] > d.y_max) continue;
+      if (d.kind == kDeflectHorizontal) {
+        p.direction[i] = 180 - p.direction[i];
+        if (p.direction[i] < 0) p.direction[i] += 360;
+        p.x[i] = 2 * p.x_previous[i] - p.x[i];
+      } else {
+        p.direction[i] = 360 - p.direction[i];
+        p.y[i] = 2 * p.y_previous[i] - p.y[i];
+      }
+      p.speed[i] -= d.friction;
+      if (p.speed[i] < 0) p.speed[i] = 0;
+    }
+  }
+}
+
+void CParticleSystem::Change() {
+  ParticleArrays& p = particles;
+  for (const RChanger& c : changers.Items()) {
+    if (!c.in_use || !ProperRegion(c) || !TypeExists(c.type2)) continue;
+    if (c.kind != kChangeAll && c.kind != kChangeShape && c.kind != kChangeMotion) continue;
+    for (size_t i = 0; i < p.Count(); ++i) {
+      if (p.type[i] != c.type1 ||
+          !InsideShape(p.x[i], p.y[i], c.x_min, c.x_max, c.y_min, c.y_max, c.shape))
+        continue;
+      const RParticle fresh = MakeParticle(c.type2, p.x[i], p.y[i]);
+      if (c.kind == kChangeAll) {
+        p.Set(i, fresh);
+        continue;
+      }
+      p.type[i] = c.type2;
+      if (c.kind == kChangeShape) {
+        p.orientation[i] = fresh.orientation;
+        p.color[i] = fresh.color;
+        p.alpha[i] = fresh.alpha;
+        p.size[i] = fresh.size;
+        p.frame_start[i] = fresh.frame_start;
+      } else {
+        p.speed[i] = fresh.speed;
+        p.direction[i] = fresh.direction;
+      }
+    }
+  }
+}
+
+void CParticleSystem::Destroy() {
+  ParticleArrays& p = particles;
+  bool any_dead = false;
+  for (const RDestroyer& d : destroyers.Items()) {
+    if (!d.in_use || !ProperRegion(d)) continue;
+    for (size_t i = 0; i < p.Count(); ++i) {
+      if (InsideShape(p.x[i], p.y[i], d.x_min, d.x_max, d.y_min, d.y_max, d.shape)) {
+        p.alive[i] = 0;
+        any_dead = true;
+      }
+    }
+  }
+  if (any_dead) p.RemoveDead();
+}
+
+void CParticleSystem::UpdateLooks() {
+  ParticleArrays& p = particles;
+  const size_t count = p.Count();
+  for (size_t i = 0; i < count; ++i) {
+    const RParticleType& t = TypeSettings(p.type[i]);
+    p.size[i] += t.size_increment;
+    if (p.size[i] < 0) p.size[i] = 0;
+    if (t.color_kind != kColorOne || p.age[i] == 0 || p.life[i] <= 0)
+      p.color[i] = ParticleColor(p.type[i], p.age[i], p.life[i], p.color[i]);
+    const double e = p.life[i] > 0 ? 2.0 * p.age[i] / p.life[i] : 1.0;
+    p.alpha[i] = e >= 1 ? (2 - e) * t.alpha[1] + (e - 1) * t.alpha[2]
+                        : (1 - e) * t.alpha[0] + e * t.alpha[1];
+  }
+}
+
+void CParticleSystem::Stream() {
+  const std::vector<REmitter>& list = emitters.Items();
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i].in_use && list[i].stream_number != 0)
+      Burst(int(i), list[i].stream_type, list[i].stream_number);
+  }
+}
+
+}  // namespace vendrel::particles
