@@ -185,7 +185,9 @@ void DrawDepthOrdered(CRunRoom& room, const Rect& r) {
     if (particle_depth > kNoParticleDepth &&
         (instance == nullptr || particle_depth >= instance->depth) &&
         (t >= tiles.size() || particle_depth >= tiles[t].depth)) {
-      SetDrawDepth(std::min(particle_depth, 11000.0));
+      // Held above the lowest depth the 2D camera shows too, so that the
+      // effects drawn above everything (depth -100000) are not cut away.
+      SetDrawDepth(std::clamp(particle_depth, -11000.0, 11000.0));
       particles.draw_at_depth(particle_depth);
       particle_depth = particles.next_lower_depth(particle_depth);
       continue;
