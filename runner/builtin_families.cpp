@@ -51,6 +51,7 @@ void RegisterAllFunctionFamilies() {
   runtime::RegisterTimeLineResourceFunctions();
   runtime::RegisterObjectResourceFunctions();
   runtime::RegisterRoomResourceFunctions();
+  runtime::RegisterActionFunctions();
 }
 
 }  // namespace vendrel::runner

@@ -23,5 +23,7 @@ void RegisterPathResourceFunctions();
 void RegisterTimeLineResourceFunctions();
 void RegisterObjectResourceFunctions();
 void RegisterRoomResourceFunctions();
+// The action library (action_*): the functions drag-and-drop actions call.
+void RegisterActionFunctions();
 
 }  // namespace vendrel::runtime

@@ -72,7 +72,12 @@ bool IsObjectOrDescendant(int object, int ancestor) {
   return false;
 }
 
-int CreateInstance(int object, double x, double y) {
+namespace {
+
+// Creates an instance of [object] at (x, y), lets [prepare] set it up, then
+// performs its create event.
+template <typename Prepare>
+int CreatePrepared(int object, double x, double y, Prepare prepare) {
   if (!ObjectExists(object)) {
     code::ShowRunError("Creating instance for non-existing object: " + std::to_string(object),
                        false);
@@ -82,8 +87,22 @@ int CreateInstance(int object, double x, double y) {
   if (room == nullptr) return kNoone;
   CInstance* instance = room->CreateInstance(object, x, y);
   const int id = instance->id;
+  prepare(*instance);
   interp::PerformEvent(instance, instance, resources::kEventCreate, 0);
   return id;
+}
+
+}  // namespace
+
+int CreateInstance(int object, double x, double y) {
+  return CreatePrepared(object, x, y, [](CInstance&) {});
+}
+
+int CreateInstanceWithMotion(int object, double x, double y, double speed, double direction) {
+  return CreatePrepared(object, x, y, [&](CInstance& instance) {
+    instance.SetSpeed(speed);
+    instance.SetDirection(direction);
+  });
 }
 
 int CopyInstance(CInstance* caller, bool perform_event) {

@@ -15,6 +15,9 @@ inline constexpr int kNoone = -4;
 // performs its create event; its id. For an object that does not exist
 // reports "Creating instance for non-existing object: N" and gives noone.
 int CreateInstance(int object, double x, double y);
+// The same, with [speed] and then [direction] set on the new instance
+// before its create event.
+int CreateInstanceWithMotion(int object, double x, double y, double speed, double direction);
 // The copy's id; the copy keeps the caller's variables, motion and alarms.
 int CopyInstance(CInstance* caller, bool perform_event);
 // [caller] becomes an instance of [object]: a new instance with the

@@ -524,18 +524,17 @@ res::CAction Builder::ReadAction(Fields& parent, const Json& value, const std::s
   const Json& kind_value = fields.Get("kind");
   int32_t kind = kind_value.is_null() ? res::kActionNormal
                                       : EnumValue(fields, kind_value, "kind", kActionKindNames);
-  res::CAction action = DefaultAction(kind);
-  res::CAction defaults = DefaultAction(kind);
+  const std::string function_name = fields.String("function", "");
+  res::CAction action = DefaultAction(kind, function_name);
+  const res::CAction defaults = DefaultAction(kind, function_name);
   action.first_id = fields.Int("first_id", action.first_id);
   action.second_id = fields.Int("second_id", action.second_id);
   action.may_be_relative = fields.Bool("may_be_relative", action.may_be_relative);
   action.is_question = fields.Bool("is_question", action.is_question);
   action.applies_to_settable = fields.Bool("applies_to_settable", action.applies_to_settable);
-  action.function_name = fields.String("function", action.function_name);
   const Json& execution = fields.Get("execution");
-  action.execution_type = execution.is_null()
-                              ? DefaultExecution(kind, action.function_name)
-                              : EnumValue(fields, execution, "execution", kExecutionNames);
+  if (!execution.is_null())
+    action.execution_type = EnumValue(fields, execution, "execution", kExecutionNames);
   action.code = fields.Text("code", action.code);
 
   const Json& arguments = fields.Get("arguments");

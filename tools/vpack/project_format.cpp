@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "tools/vpack/action_shapes.h"
+
 namespace vendrel::vpack {
 
 using runner::GameSettings;
@@ -73,18 +75,27 @@ std::span<const ImageSetting> ImageSettings() {
   return kRows;
 }
 
-resources::CAction DefaultAction(int32_t kind) {
-  if (kind == resources::kActionCode) return resources::CAction::MakeCodeAction("");
+resources::CAction DefaultAction(int32_t kind, const std::string& function_name) {
   resources::CAction action;
-  action.kind = kind;
+  if (kind == resources::kActionCode)
+    action = resources::CAction::MakeCodeAction("");
+  else
+    action.kind = kind;
+  action.function_name = function_name;
+  if (function_name.empty() || action.execution_type != resources::kExecuteNothing)
+    return action;
+  action.execution_type = resources::kExecuteFunction;
+  if (kind != resources::kActionNormal) return action;
+  if (const ActionShape* shape = FindActionShape(function_name)) {
+    action.is_question = shape->question;
+    action.may_be_relative = shape->may_be_relative;
+    action.applies_to_settable = true;
+    const std::string_view kinds = shape->argument_kinds;
+    action.kind_count = int32_t(kinds.size());
+    for (size_t i = 0; i < kinds.size(); ++i)
+      action.argument_kinds[i] = ArgumentKindCode(kinds[i]);
+  }
   return action;
-}
-
-int32_t DefaultExecution(int32_t kind, const std::string& function_name) {
-  int32_t execution = DefaultAction(kind).execution_type;
-  if (execution == resources::kExecuteNothing && !function_name.empty())
-    return resources::kExecuteFunction;
-  return execution;
 }
 
 std::array<int32_t, resources::CAction::kMaxArguments> DefaultArgumentKinds(

@@ -77,12 +77,12 @@ std::span<const IntSetting> IntSettings();
 std::span<const ImageSetting> ImageSettings();
 
 // The action a kind starts from when the project leaves fields out: a code
-// action as the editor stores it for kind "code", an empty action else.
-resources::CAction DefaultAction(int32_t kind);
+// action as the editor stores one for kind "code"; for a normal action
+// naming [function_name], a call of it (tools/vpack/action_shapes.h gives
+// the question and relative flags and the argument kinds of the standard
+// actions, which may choose their instances); an empty action else.
+resources::CAction DefaultAction(int32_t kind, const std::string& function_name = "");
 
-// The execution type an action of [kind] gets when the project gives none:
-// the kind's own, but calling a function when one is named.
-int32_t DefaultExecution(int32_t kind, const std::string& function_name);
 // The argument kinds an action gets when the project gives none: those of
 // [defaults] for the first [count] arguments, 0 for the rest.
 std::array<int32_t, resources::CAction::kMaxArguments> DefaultArgumentKinds(

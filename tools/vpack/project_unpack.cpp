@@ -188,7 +188,8 @@ Json Unpacker::ActionJson(const res::CAction& action, const std::string& folder,
     json["version"] = action.record_version;
     return json;
   }
-  res::CAction defaults = DefaultAction(action.kind);
+  const std::string function_name = Utf8FromGameText(action.function_name);
+  res::CAction defaults = DefaultAction(action.kind, function_name);
   json["kind"] = EnumJson(action.kind, kActionKindNames);
   if (action.first_id != defaults.first_id) json["first_id"] = action.first_id;
   if (action.second_id != defaults.second_id) json["second_id"] = action.second_id;
@@ -197,8 +198,8 @@ Json Unpacker::ActionJson(const res::CAction& action, const std::string& folder,
   if (action.is_question != defaults.is_question) json["is_question"] = action.is_question;
   if (action.applies_to_settable != defaults.applies_to_settable)
     json["applies_to_settable"] = action.applies_to_settable;
-  if (!action.function_name.empty()) json["function"] = Utf8FromGameText(action.function_name);
-  if (action.execution_type != DefaultExecution(action.kind, action.function_name))
+  if (!action.function_name.empty()) json["function"] = function_name;
+  if (action.execution_type != defaults.execution_type)
     json["execution"] = EnumJson(action.execution_type, kExecutionNames);
   if (!action.code.empty()) json["code"] = CodeText(folder, base + ".action_code", action.code, false);
 
