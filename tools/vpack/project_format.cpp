@@ -77,10 +77,19 @@ std::span<const ImageSetting> ImageSettings() {
 
 resources::CAction DefaultAction(int32_t kind, const std::string& function_name) {
   resources::CAction action;
-  if (kind == resources::kActionCode)
+  if (kind == resources::kActionCode) {
     action = resources::CAction::MakeCodeAction("");
-  else
+  } else {
     action.kind = kind;
+    if (kind == resources::kActionVariable) {
+      // As the editor stores a "set variable" action: it may choose its
+      // instances and add to the variable.
+      action.first_id = 1;
+      action.second_id = 611;
+      action.applies_to_settable = true;
+      action.may_be_relative = true;
+    }
+  }
   action.function_name = function_name;
   if (function_name.empty() || action.execution_type != resources::kExecuteNothing)
     return action;

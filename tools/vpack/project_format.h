@@ -77,7 +77,8 @@ std::span<const IntSetting> IntSettings();
 std::span<const ImageSetting> ImageSettings();
 
 // The action a kind starts from when the project leaves fields out: a code
-// action as the editor stores one for kind "code"; for a normal action
+// action as the editor stores one for kind "code" (and a variable action
+// for kind "variable"); for a normal action
 // naming [function_name], a call of it (tools/vpack/action_shapes.h gives
 // the question and relative flags and the argument kinds of the standard
 // actions, which may choose their instances); an empty action else.
