@@ -646,3 +646,66 @@ TEST(ProjectImages, PngRoundTripsExactly) {
 
 }  // namespace
 }  // namespace vendrel::vpack
+
+namespace vendrel::vpack {
+namespace {
+
+TEST(ProjectActions, StandardActionsNeedOnlyTheirFunctionAndArguments) {
+  TempFolder project;
+  Write(project.path() / "game.json", R"({"objects": ["o"], "rooms": ["r"]})");
+  Write(project.path() / "rooms/r.json", "{}");
+  Write(project.path() / "objects/o.json", R"({"events": [{"type": "create", "actions": [
+    {"function": "action_if_variable", "arguments": ["x", "3", "1"], "not": true},
+    {"function": "action_move", "arguments": ["000010000", "2"], "relative": true,
+     "applies_to": "o"},
+    {"function": "action_message", "arguments": ["Hello"]},
+    {"function": "action_if_dice", "arguments": ["2"], "is_question": false,
+     "argument_kinds": [1]},
+    {"kind": "variable", "arguments": ["score", "1"], "relative": true},
+    {"function": "action_of_another_library", "arguments": ["1"]}]}]})");
+  const std::vector<uint8_t> built = BuildGameData(project.path());
+  runner::GameData game = Load(built);
+  const std::vector<res::CAction>& actions =
+      game.resources.objects.Get(0)->Event(res::kEventCreate, 0)->actions;
+  ASSERT_EQ(actions.size(), 6u);
+  const struct {
+    bool question, may_be_relative, settable;
+    std::vector<int32_t> kinds;
+  } kExpected[] = {
+      {true, false, true, {0, 0, 0}}, {false, true, true, {1, 0}}, {false, false, true, {2}},
+      {false, false, true, {1}},      {false, true, true, {0, 0}}, {false, false, false, {0}},
+  };
+  for (size_t i = 0; i < actions.size(); ++i) {
+    const res::CAction& action = actions[i];
+    EXPECT_EQ(action.is_question, kExpected[i].question) << i;
+    EXPECT_EQ(action.may_be_relative, kExpected[i].may_be_relative) << i;
+    EXPECT_EQ(action.applies_to_settable, kExpected[i].settable) << i;
+    ASSERT_EQ(action.kind_count, int32_t(kExpected[i].kinds.size())) << i;
+    for (size_t k = 0; k < kExpected[i].kinds.size(); ++k)
+      EXPECT_EQ(action.argument_kinds[k], kExpected[i].kinds[k]) << i << " " << k;
+  }
+  EXPECT_EQ(actions[0].execution_type, res::kExecuteFunction);
+  EXPECT_TRUE(actions[0].not_flag);
+  EXPECT_EQ(actions[1].applies_to, 0);
+  EXPECT_TRUE(actions[1].relative);
+  EXPECT_EQ(actions[4].second_id, 611);
+
+  // Unpacking writes only what differs from the editor's shape, and the
+  // project builds back to the same game data.
+  TempFolder unpacked;
+  UnpackGameData(built, unpacked.path());
+  std::ifstream in(unpacked.path() / "objects/o.json");
+  const Json object = Json::parse(in);
+  const Json& written = object["events"][0]["actions"];
+  EXPECT_EQ(written[0], Json::parse(R"({"kind": "normal", "function": "action_if_variable",
+                                        "arguments": ["x", "3", "1"], "not": true})"));
+  EXPECT_EQ(written[3], Json::parse(R"({"kind": "normal", "is_question": false,
+                                        "function": "action_if_dice", "arguments": ["2"],
+                                        "argument_kinds": [1]})"));
+  EXPECT_EQ(written[4], Json::parse(R"({"kind": "variable", "arguments": ["score", "1"],
+                                        "relative": true})"));
+  EXPECT_EQ(BuildGameData(unpacked.path()), built);
+}
+
+}  // namespace
+}  // namespace vendrel::vpack
