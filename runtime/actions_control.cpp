@@ -42,15 +42,15 @@ VENDREL_BUILTIN(ActionIfObject) {
 }
 
 VENDREL_BUILTIN(ActionIfNumber) {
-  const double count = ArgReal(CallBuiltin("instance_number", self, other, args[0]));
+  const double count = ArgReal(CallBuiltin(machine, "instance_number", self, other, args[0]));
   SetBool(result, CompareByOperation(count, ArgReal(args[1]), args[2]));
 }
 
 VENDREL_BUILTIN(ActionIf) { result = args[0]; }
 
 VENDREL_BUILTIN(ActionIfQuestion) {
-  SetBool(result, interp::IsTrue(CallBuiltin("show_question", self, other, args[0])));
-  CallBuiltin("io_clear", self, other);
+  SetBool(result, interp::IsTrue(CallBuiltin(machine, "show_question", self, other, args[0])));
+  CallBuiltin(machine, "io_clear", self, other);
 }
 
 VENDREL_BUILTIN(ActionIfDice) {
@@ -66,8 +66,8 @@ VENDREL_BUILTIN(ActionIfMouse) {
   const int64_t button = ArgInt(args[0]);
   if (button >= 1 && button <= 3) {
     SetBool(result,
-            interp::IsTrue(CallBuiltin("mouse_check_button", self, other, button)) ||
-                interp::IsTrue(CallBuiltin("mouse_check_button_released", self, other, button)));
+            interp::IsTrue(CallBuiltin(machine, "mouse_check_button", self, other, button)) ||
+                interp::IsTrue(CallBuiltin(machine, "mouse_check_button_released", self, other, button)));
   } else {
     SetBool(result, Input().mouse_button == 0);
   }
@@ -100,11 +100,11 @@ VENDREL_BUILTIN(ActionIfVariable) {
 }
 
 VENDREL_BUILTIN(ActionExecuteScript) {
-  result = CallBuiltin("script_execute", self, other, args[0], args[1], args[2], args[3], args[4],
+  result = CallBuiltin(machine, "script_execute", self, other, args[0], args[1], args[2], args[3], args[4],
                        args[5]);
 }
 
-VENDREL_BUILTIN(ActionInherited) { CallBuiltin("event_inherited", self, other); }
+VENDREL_BUILTIN(ActionInherited) { CallBuiltin(machine, "event_inherited", self, other); }
 
 const code::FunctionTableRow kControlActions[] = {
     {"action_if_empty", 3, ActionIfEmpty},

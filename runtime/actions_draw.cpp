@@ -40,7 +40,7 @@ VENDREL_BUILTIN(ActionDrawSprite) {
   double image = ArgReal(args[3]);
   if (image < 0) image = self != nullptr ? self->image_index : 0.0;
   const PositionOffset at = RelativeOffset(self);
-  CallBuiltin("draw_sprite_ext", self, other, sprite, std::floor(image), at.x + ArgReal(args[1]),
+  CallBuiltin(machine, "draw_sprite_ext", self, other, sprite, std::floor(image), at.x + ArgReal(args[1]),
               at.y + ArgReal(args[2]), 1, 1, 0, kWhite, 1);
 }
 
@@ -53,65 +53,65 @@ VENDREL_BUILTIN(ActionDrawBackground) {
   const PositionOffset at = RelativeOffset(self);
   const double x = at.x + ArgReal(args[1]), y = at.y + ArgReal(args[2]);
   if (ArgBool(args[3]))
-    CallBuiltin("draw_background_tiled_ext", self, other, background, x, y, 1, 1, kWhite, 1);
+    CallBuiltin(machine, "draw_background_tiled_ext", self, other, background, x, y, 1, 1, kWhite, 1);
   else
-    CallBuiltin("draw_background_ext", self, other, background, x, y, 1, 1, 0, kWhite, 1);
+    CallBuiltin(machine, "draw_background_ext", self, other, background, x, y, 1, 1, 0, kWhite, 1);
 }
 
 VENDREL_BUILTIN(ActionDrawText) {
   const PositionOffset at = RelativeOffset(self);
-  CallBuiltin("draw_text", self, other, at.x + ArgReal(args[1]), at.y + ArgReal(args[2]), args[0]);
+  CallBuiltin(machine, "draw_text", self, other, at.x + ArgReal(args[1]), at.y + ArgReal(args[2]), args[0]);
 }
 
 VENDREL_BUILTIN(ActionDrawTextTransformed) {
   const PositionOffset at = RelativeOffset(self);
-  CallBuiltin("draw_text_transformed", self, other, at.x + ArgReal(args[1]),
+  CallBuiltin(machine, "draw_text_transformed", self, other, at.x + ArgReal(args[1]),
               at.y + ArgReal(args[2]), args[0], args[3], args[4], args[5]);
 }
 
 VENDREL_BUILTIN(ActionDrawRectangle) {
   const Box box = ActionBox(self, args);
-  CallBuiltin("draw_rectangle", self, other, box.x1, box.y1, box.x2, box.y2, args[4]);
+  CallBuiltin(machine, "draw_rectangle", self, other, box.x1, box.y1, box.x2, box.y2, args[4]);
 }
 
 VENDREL_BUILTIN(ActionDrawGradientHor) {
   const Box box = ActionBox(self, args);
-  CallBuiltin("draw_rectangle_color", self, other, box.x1, box.y1, box.x2, box.y2, args[4],
+  CallBuiltin(machine, "draw_rectangle_color", self, other, box.x1, box.y1, box.x2, box.y2, args[4],
               args[5], args[5], args[4], 0);
 }
 
 VENDREL_BUILTIN(ActionDrawGradientVert) {
   const Box box = ActionBox(self, args);
-  CallBuiltin("draw_rectangle_color", self, other, box.x1, box.y1, box.x2, box.y2, args[4],
+  CallBuiltin(machine, "draw_rectangle_color", self, other, box.x1, box.y1, box.x2, box.y2, args[4],
               args[4], args[5], args[5], 0);
 }
 
 VENDREL_BUILTIN(ActionDrawEllipse) {
   const Box box = ActionBox(self, args);
-  CallBuiltin("draw_ellipse", self, other, box.x1, box.y1, box.x2, box.y2, args[4]);
+  CallBuiltin(machine, "draw_ellipse", self, other, box.x1, box.y1, box.x2, box.y2, args[4]);
 }
 
 VENDREL_BUILTIN(ActionDrawEllipseGradient) {
   const Box box = ActionBox(self, args);
-  CallBuiltin("draw_ellipse_color", self, other, box.x1, box.y1, box.x2, box.y2, args[4], args[5],
+  CallBuiltin(machine, "draw_ellipse_color", self, other, box.x1, box.y1, box.x2, box.y2, args[4], args[5],
               0);
 }
 
 VENDREL_BUILTIN(ActionDrawLine) {
   const Box box = ActionBox(self, args);
-  CallBuiltin("draw_line", self, other, box.x1, box.y1, box.x2, box.y2);
+  CallBuiltin(machine, "draw_line", self, other, box.x1, box.y1, box.x2, box.y2);
 }
 
 VENDREL_BUILTIN(ActionDrawArrow) {
   const Box box = ActionBox(self, args);
-  CallBuiltin("draw_arrow", self, other, box.x1, box.y1, box.x2, box.y2, args[4]);
+  CallBuiltin(machine, "draw_arrow", self, other, box.x1, box.y1, box.x2, box.y2, args[4]);
 }
 
-VENDREL_BUILTIN(ActionColor) { CallBuiltin("draw_set_color", self, other, args[0]); }
+VENDREL_BUILTIN(ActionColor) { CallBuiltin(machine, "draw_set_color", self, other, args[0]); }
 
 VENDREL_BUILTIN(ActionFont) {
-  CallBuiltin("draw_set_font", self, other, args[0]);
-  CallBuiltin("draw_set_halign", self, other, args[1]);
+  CallBuiltin(machine, "draw_set_font", self, other, args[0]);
+  CallBuiltin(machine, "draw_set_halign", self, other, args[1]);
 }
 
 const code::FunctionTableRow kDrawActions[] = {

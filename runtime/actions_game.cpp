@@ -29,19 +29,19 @@ using interp::RValue;
 
 // A room change with the transition the next room shows; the transition is
 // set before the change is asked for, whether or not it can be made.
-void ChangeRoom(const char* function, const RValue& transition, CInstance* self,
-                CInstance* other, const RValue* room = nullptr) {
+void ChangeRoom(interp::Vm& machine, const char* function, const RValue& transition,
+                CInstance* self, CInstance* other, const RValue* room = nullptr) {
   Game().transition_kind = ArgInt32(transition);
   if (room != nullptr)
-    CallBuiltin(function, self, other, *room);
+    CallBuiltin(machine, function, self, other, *room);
   else
-    CallBuiltin(function, self, other);
+    CallBuiltin(machine, function, self, other);
 }
 
-VENDREL_BUILTIN(ActionPreviousRoom) { ChangeRoom("room_goto_previous", args[0], self, other); }
-VENDREL_BUILTIN(ActionNextRoom) { ChangeRoom("room_goto_next", args[0], self, other); }
-VENDREL_BUILTIN(ActionCurrentRoom) { ChangeRoom("room_restart", args[0], self, other); }
-VENDREL_BUILTIN(ActionAnotherRoom) { ChangeRoom("room_goto", args[1], self, other, &args[0]); }
+VENDREL_BUILTIN(ActionPreviousRoom) { ChangeRoom(machine, "room_goto_previous", args[0], self, other); }
+VENDREL_BUILTIN(ActionNextRoom) { ChangeRoom(machine, "room_goto_next", args[0], self, other); }
+VENDREL_BUILTIN(ActionCurrentRoom) { ChangeRoom(machine, "room_restart", args[0], self, other); }
+VENDREL_BUILTIN(ActionAnotherRoom) { ChangeRoom(machine, "room_goto", args[1], self, other, &args[0]); }
 
 VENDREL_BUILTIN(ActionIfPreviousRoom) {
   SetBool(result, Game().room != resources::Resources().room_order.First());
@@ -61,8 +61,8 @@ VENDREL_BUILTIN(ActionSetAlarm) {
 }
 
 VENDREL_BUILTIN(ActionSleep) {
-  if (ArgBool(args[1])) CallBuiltin("screen_redraw", self, other);
-  CallBuiltin("sleep", self, other, args[0]);
+  if (ArgBool(args[1])) CallBuiltin(machine, "screen_redraw", self, other);
+  CallBuiltin(machine, "sleep", self, other, args[0]);
 }
 
 VENDREL_BUILTIN(ActionSetTimeline) {
@@ -76,39 +76,40 @@ VENDREL_BUILTIN(ActionSetTimelinePosition) {
   self->timeline_position = RelativeValue(double(ArgInt(args[0])), self->timeline_position);
 }
 
-void ClearInput(CInstance* self, CInstance* other) { CallBuiltin("io_clear", self, other); }
+void ClearInput(interp::Vm& machine, CInstance* self, CInstance* other) { CallBuiltin(machine, "io_clear", self, other); }
 
 VENDREL_BUILTIN(ActionMessage) {
-  CallBuiltin("show_message", self, other, args[0]);
-  ClearInput(self, other);
+  CallBuiltin(machine, "show_message", self, other, args[0]);
+  ClearInput(machine, self, other);
 }
 
 VENDREL_BUILTIN(ActionShowInfo) {
-  CallBuiltin("show_info", self, other);
-  ClearInput(self, other);
+  CallBuiltin(machine, "show_info", self, other);
+  ClearInput(machine, self, other);
 }
 
 VENDREL_BUILTIN(ActionShowVideo) {
   if (code::FindBuiltinFunction("show_video") < 0 ||
-      !interp::IsTrue(CallBuiltin("show_video", self, other, args[0], ArgInt(args[1]) != 0,
+      !interp::IsTrue(CallBuiltin(machine, "show_video", self, other, args[0], ArgInt(args[1]) != 0,
                                   ArgInt(args[2]) != 0)))
     code::ShowRunError("Video file not found (or name too long).", false);
-  ClearInput(self, other);
+  ClearInput(machine, self, other);
 }
 
-VENDREL_BUILTIN(ActionEndGame) { CallBuiltin("game_end", self, other); }
-VENDREL_BUILTIN(ActionRestartGame) { CallBuiltin("game_restart", self, other); }
-VENDREL_BUILTIN(ActionSaveGame) { CallBuiltin("game_save", self, other, args[0]); }
-VENDREL_BUILTIN(ActionLoadGame) { CallBuiltin("game_load", self, other, args[0]); }
+VENDREL_BUILTIN(ActionEndGame) { CallBuiltin(machine, "game_end", self, other); }
+VENDREL_BUILTIN(ActionRestartGame) { CallBuiltin(machine, "game_restart", self, other); }
+VENDREL_BUILTIN(ActionSaveGame) { CallBuiltin(machine, "game_save", self, other, args[0]); }
+VENDREL_BUILTIN(ActionLoadGame) { CallBuiltin(machine, "game_load", self, other, args[0]); }
 
 // The checks of the replace actions: the resource must exist and the file
 // too.
-bool CanReplace(bool exists, const RValue& file, CInstance* self, CInstance* other) {
+bool CanReplace(interp::Vm& machine, bool exists, const RValue& file, CInstance* self,
+                CInstance* other) {
   if (!exists) {
     code::ShowRunError("Trying to replace non-existing resource.", false);
     return false;
   }
-  if (!interp::IsTrue(CallBuiltin("file_exists", self, other, file))) {
+  if (!interp::IsTrue(CallBuiltin(machine, "file_exists", self, other, file))) {
     code::ShowRunError("File does not exist.", false);
     return false;
   }
@@ -117,23 +118,23 @@ bool CanReplace(bool exists, const RValue& file, CInstance* self, CInstance* oth
 
 VENDREL_BUILTIN(ActionReplaceSprite) {
   const resources::CSprite* sprite = resources::Resources().sprites.Get(ArgInt32(args[0]));
-  if (!CanReplace(sprite != nullptr, args[1], self, other)) return;
-  CallBuiltin("sprite_replace", self, other, args[0], args[1], args[2], sprite->precise,
+  if (!CanReplace(machine, sprite != nullptr, args[1], self, other)) return;
+  CallBuiltin(machine, "sprite_replace", self, other, args[0], args[1], args[2], sprite->precise,
               sprite->transparent, sprite->smooth, sprite->preload, sprite->x_origin,
               sprite->y_origin);
 }
 
 VENDREL_BUILTIN(ActionReplaceSound) {
   const resources::CSound* sound = resources::Resources().sounds.Get(ArgInt32(args[0]));
-  if (!CanReplace(sound != nullptr, args[1], self, other)) return;
-  CallBuiltin("sound_replace", self, other, args[0], args[1], sound->kind, sound->preload);
+  if (!CanReplace(machine, sound != nullptr, args[1], self, other)) return;
+  CallBuiltin(machine, "sound_replace", self, other, args[0], args[1], sound->kind, sound->preload);
 }
 
 VENDREL_BUILTIN(ActionReplaceBackground) {
   const resources::CBackground* background =
       resources::Resources().backgrounds.Get(ArgInt32(args[0]));
-  if (!CanReplace(background != nullptr, args[1], self, other)) return;
-  CallBuiltin("background_replace", self, other, args[0], args[1], background->transparent,
+  if (!CanReplace(machine, background != nullptr, args[1], self, other)) return;
+  CallBuiltin(machine, "background_replace", self, other, args[0], args[1], background->transparent,
               background->smooth, background->preload);
 }
 
@@ -148,7 +149,7 @@ VENDREL_BUILTIN(ActionWebpage) {
 
 VENDREL_BUILTIN(ActionSetCursor) {
   Game().cursor_sprite = ArgInt32(args[0]);
-  CallBuiltin("window_set_cursor", self, other, ArgBool(args[1]) ? 0 : -1);
+  CallBuiltin(machine, "window_set_cursor", self, other, ArgBool(args[1]) ? 0 : -1);
 }
 
 VENDREL_BUILTIN(ActionFullscreen) {
@@ -159,25 +160,25 @@ VENDREL_BUILTIN(ActionFullscreen) {
   else if (mode == 2)
     full_screen = true;
   else
-    full_screen = !interp::IsTrue(CallBuiltin("window_get_fullscreen", self, other));
-  CallBuiltin("window_set_fullscreen", self, other, full_screen);
+    full_screen = !interp::IsTrue(CallBuiltin(machine, "window_get_fullscreen", self, other));
+  CallBuiltin(machine, "window_set_fullscreen", self, other, full_screen);
 }
 
-VENDREL_BUILTIN(ActionSnapshot) { CallBuiltin("screen_save", self, other, args[0]); }
+VENDREL_BUILTIN(ActionSnapshot) { CallBuiltin(machine, "screen_save", self, other, args[0]); }
 
 VENDREL_BUILTIN(ActionEffect) {
   const PositionOffset at = RelativeOffset(self);
-  CallBuiltin(ArgReal(args[5]) < 0.5 ? "effect_create_below" : "effect_create_above", self,
+  CallBuiltin(machine, ArgReal(args[5]) < 0.5 ? "effect_create_below" : "effect_create_above", self,
               other, args[0], at.x + ArgReal(args[1]), at.y + ArgReal(args[2]), args[3],
               args[4]);
 }
 
-VENDREL_BUILTIN(ActionCdPlay) { CallBuiltin("cd_play", self, other, args[0], args[1]); }
-VENDREL_BUILTIN(ActionCdStop) { CallBuiltin("cd_stop", self, other); }
-VENDREL_BUILTIN(ActionCdPause) { CallBuiltin("cd_pause", self, other); }
-VENDREL_BUILTIN(ActionCdResume) { CallBuiltin("cd_resume", self, other); }
-VENDREL_BUILTIN(ActionCdPresent) { result = CallBuiltin("cd_present", self, other); }
-VENDREL_BUILTIN(ActionCdPlaying) { result = CallBuiltin("cd_playing", self, other); }
+VENDREL_BUILTIN(ActionCdPlay) { CallBuiltin(machine, "cd_play", self, other, args[0], args[1]); }
+VENDREL_BUILTIN(ActionCdStop) { CallBuiltin(machine, "cd_stop", self, other); }
+VENDREL_BUILTIN(ActionCdPause) { CallBuiltin(machine, "cd_pause", self, other); }
+VENDREL_BUILTIN(ActionCdResume) { CallBuiltin(machine, "cd_resume", self, other); }
+VENDREL_BUILTIN(ActionCdPresent) { result = CallBuiltin(machine, "cd_present", self, other); }
+VENDREL_BUILTIN(ActionCdPlaying) { result = CallBuiltin(machine, "cd_playing", self, other); }
 
 const code::FunctionTableRow kGameActions[] = {
     {"action_previous_room", 1, ActionPreviousRoom},

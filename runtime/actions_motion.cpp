@@ -146,10 +146,10 @@ VENDREL_BUILTIN(ActionBounce) {
 }
 
 VENDREL_BUILTIN(ActionPath) {
-  CallBuiltin("path_start", self, other, args[0], args[1], args[2], args[3]);
+  CallBuiltin(machine, "path_start", self, other, args[0], args[1], args[2], args[3]);
 }
 
-VENDREL_BUILTIN(ActionPathEnd) { CallBuiltin("path_end", self, other); }
+VENDREL_BUILTIN(ActionPathEnd) { CallBuiltin(machine, "path_end", self, other); }
 
 VENDREL_BUILTIN(ActionPathPosition) {
   if (self != nullptr) self->SetPathPosition(RelativeValue(ArgReal(args[0]), self->path_position));
@@ -160,14 +160,15 @@ VENDREL_BUILTIN(ActionPathSpeed) {
 }
 
 // The motion-planning steps; the step's answer is not the action's.
-void PlannedStep(const char* function, CInstance* self, CInstance* other, interp::RValue* args) {
+void PlannedStep(interp::Vm& machine, const char* function, CInstance* self, CInstance* other,
+                 interp::RValue* args) {
   const PositionOffset at = RelativeOffset(self);
-  CallBuiltin(function, self, other, at.x + ArgReal(args[0]), at.y + ArgReal(args[1]), args[2],
+  CallBuiltin(machine, function, self, other, at.x + ArgReal(args[0]), at.y + ArgReal(args[1]), args[2],
               args[3]);
 }
 
-VENDREL_BUILTIN(ActionLinearStep) { PlannedStep("mp_linear_step", self, other, args); }
-VENDREL_BUILTIN(ActionPotentialStep) { PlannedStep("mp_potential_step", self, other, args); }
+VENDREL_BUILTIN(ActionLinearStep) { PlannedStep(machine, "mp_linear_step", self, other, args); }
+VENDREL_BUILTIN(ActionPotentialStep) { PlannedStep(machine, "mp_potential_step", self, other, args); }
 
 const code::FunctionTableRow kMotionActions[] = {
     {"action_move", 2, ActionMove},

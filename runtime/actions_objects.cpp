@@ -50,7 +50,7 @@ VENDREL_BUILTIN(ActionCreateObjectRandom) {
 }
 
 VENDREL_BUILTIN(ActionChangeObject) {
-  CallBuiltin("instance_change", self, other, args[0], ArgInt(args[1]) >= 1 ? 1.0 : 0.0);
+  CallBuiltin(machine, "instance_change", self, other, args[0], ArgInt(args[1]) >= 1 ? 1.0 : 0.0);
 }
 
 VENDREL_BUILTIN(ActionKillObject) { DestroyInstance(self); }
@@ -61,7 +61,7 @@ VENDREL_BUILTIN(ActionKillPosition) {
 }
 
 VENDREL_BUILTIN(ActionSetSprite) {
-  CallBuiltin("instance_sprite", self, other, args[0]);
+  CallBuiltin(machine, "instance_sprite", self, other, args[0]);
   const double scale = ArgReal(args[1]);
   if (self == nullptr || !(scale > 0)) return;
   self->SetImageXScale(scale);
@@ -69,7 +69,7 @@ VENDREL_BUILTIN(ActionSetSprite) {
 }
 
 VENDREL_BUILTIN(ActionSpriteSet) {
-  CallBuiltin("instance_sprite", self, other, args[0]);
+  CallBuiltin(machine, "instance_sprite", self, other, args[0]);
   if (self == nullptr) return;
   if (ArgReal(args[1]) >= 0) self->image_index = ArgReal(args[1]);
   self->image_speed = ArgReal(args[2]);
@@ -100,7 +100,7 @@ VENDREL_BUILTIN(ActionSound) {
     code::ShowRunError("Trying to play non-existing sound.", false);
     return;
   }
-  CallBuiltin(interp::ArgBool(args[1]) ? "sound_loop" : "sound_play", self, other, args[0]);
+  CallBuiltin(machine, interp::ArgBool(args[1]) ? "sound_loop" : "sound_play", self, other, args[0]);
 }
 
 VENDREL_BUILTIN(ActionEndSound) {
@@ -108,11 +108,11 @@ VENDREL_BUILTIN(ActionEndSound) {
     code::ShowRunError("Trying to stop non-existing sound.", false);
     return;
   }
-  CallBuiltin("sound_stop", self, other, args[0]);
+  CallBuiltin(machine, "sound_stop", self, other, args[0]);
 }
 
 VENDREL_BUILTIN(ActionIfSound) {
-  if (SoundExists(args[0])) result = CallBuiltin("sound_isplaying", self, other, args[0]);
+  if (SoundExists(args[0])) result = CallBuiltin(machine, "sound_isplaying", self, other, args[0]);
 }
 
 const code::FunctionTableRow kObjectActions[] = {

@@ -1,12 +1,12 @@
 // The particle actions. They share one particle system, sixteen particle
 // type slots and sixteen emitter slots, created on demand; a slot number
 // outside 0..15 makes the action do nothing.
-#include <array>
 #include <cstdint>
 
 #include "code/errors.h"
 #include "interpreter/function_families.h"
 #include "runtime/actions_support.h"
+#include "runtime/game_state.h"
 
 namespace vendrel::runtime {
 
@@ -15,40 +15,29 @@ namespace {
 using interp::ArgInt;
 using interp::RValue;
 
-constexpr int kSlotCount = 16;
+constexpr int kSlotCount = ActionParticles::kSlots;
 
-struct ActionParticles {
-  int system = -1;
-  // Before the first action_partsyst_create the slots hold 0, so that
-  // actions used before it work with type and emitter 0.
-  std::array<int, kSlotCount> types{};
-  std::array<int, kSlotCount> emitters{};
-};
-
-ActionParticles& Particles() {
-  static ActionParticles particles;
-  return particles;
-}
+ActionParticles& Particles() { return Game().action_particles; }
 
 bool ValidSlot(int64_t slot) { return slot >= 0 && slot < kSlotCount; }
 
-int CallForId(const char* function, CInstance* self, CInstance* other) {
-  return int(interp::ArgInt32(CallBuiltin(function, self, other)));
+int CallForId(interp::Vm& machine, const char* function, CInstance* self, CInstance* other) {
+  return int(interp::ArgInt32(CallBuiltin(machine, function, self, other)));
 }
 
-void EnsureSystem(CInstance* self, CInstance* other) {
+void EnsureSystem(interp::Vm& machine, CInstance* self, CInstance* other) {
   ActionParticles& particles = Particles();
-  if (particles.system < 0) particles.system = CallForId("part_system_create", self, other);
+  if (particles.system < 0) particles.system = CallForId(machine, "part_system_create", self, other);
 }
 
 // The type of slot args[0], created when the slot has none; -1 for a slot
 // outside the table.
-int TypeSlot(const RValue& slot, CInstance* self, CInstance* other) {
-  EnsureSystem(self, other);
+int TypeSlot(interp::Vm& machine, const RValue& slot, CInstance* self, CInstance* other) {
+  EnsureSystem(machine, self, other);
   const int64_t index = ArgInt(slot);
   if (!ValidSlot(index)) return -1;
   int& type = Particles().types[size_t(index)];
-  if (type < 0) type = CallForId("part_type_create", self, other);
+  if (type < 0) type = CallForId(machine, "part_type_create", self, other);
   return type;
 }
 
@@ -60,100 +49,101 @@ int StoredType(const RValue& slot) {
 
 VENDREL_BUILTIN(ActionPartsystCreate) {
   ActionParticles& particles = Particles();
-  if (particles.system < 0) particles.system = CallForId("part_system_create", self, other);
-  CallBuiltin("part_system_clear", self, other, particles.system);
-  CallBuiltin("part_system_depth", self, other, particles.system, args[0]);
+  if (particles.system < 0) particles.system = CallForId(machine, "part_system_create", self, other);
+  CallBuiltin(machine, "part_system_clear", self, other, particles.system);
+  CallBuiltin(machine, "part_system_depth", self, other, particles.system, args[0]);
   particles.types.fill(-1);
   particles.emitters.fill(-1);
 }
 
 VENDREL_BUILTIN(ActionPartsystDestroy) {
   ActionParticles& particles = Particles();
-  if (particles.system >= 0) CallBuiltin("part_system_destroy", self, other, particles.system);
+  if (particles.system >= 0) CallBuiltin(machine, "part_system_destroy", self, other, particles.system);
   particles.system = -1;
 }
 
 VENDREL_BUILTIN(ActionPartsystClear) {
   if (Particles().system >= 0)
-    CallBuiltin("part_particles_clear", self, other, Particles().system);
+    CallBuiltin(machine, "part_particles_clear", self, other, Particles().system);
 }
 
 VENDREL_BUILTIN(ActionParttypeCreateOld) {
-  const int type = TypeSlot(args[0], self, other);
+  const int type = TypeSlot(machine, args[0], self, other);
   if (type < 0) return;
-  CallBuiltin("part_type_shape", self, other, type, args[1]);
-  CallBuiltin("part_type_size", self, other, type, args[2], args[3], 0, 0);
-  CallBuiltin("part_type_color2", self, other, type, args[4], args[5]);
+  CallBuiltin(machine, "part_type_shape", self, other, type, args[1]);
+  CallBuiltin(machine, "part_type_size", self, other, type, args[2], args[3], 0, 0);
+  CallBuiltin(machine, "part_type_color2", self, other, type, args[4], args[5]);
 }
 
 VENDREL_BUILTIN(ActionParttypeCreate) {
-  const int type = TypeSlot(args[0], self, other);
+  const int type = TypeSlot(machine, args[0], self, other);
   if (type < 0) return;
-  CallBuiltin("part_type_shape", self, other, type, args[1]);
-  CallBuiltin("part_type_sprite", self, other, type, args[2], 1, 0, 0);
-  CallBuiltin("part_type_size", self, other, type, args[3], args[4], args[5], 0);
+  CallBuiltin(machine, "part_type_shape", self, other, type, args[1]);
+  CallBuiltin(machine, "part_type_sprite", self, other, type, args[2], 1, 0, 0);
+  CallBuiltin(machine, "part_type_size", self, other, type, args[3], args[4], args[5], 0);
 }
 
 VENDREL_BUILTIN(ActionParttypeColor) {
-  const int type = TypeSlot(args[0], self, other);
+  const int type = TypeSlot(machine, args[0], self, other);
   if (type < 0) return;
-  CallBuiltin(ArgInt(args[1]) == 0 ? "part_type_color_mix" : "part_type_color2", self, other, type,
+  CallBuiltin(machine, ArgInt(args[1]) == 0 ? "part_type_color_mix" : "part_type_color2", self, other, type,
               args[2], args[3]);
-  CallBuiltin("part_type_alpha2", self, other, type, args[4], args[5]);
+  CallBuiltin(machine, "part_type_alpha2", self, other, type, args[4], args[5]);
 }
 
 VENDREL_BUILTIN(ActionParttypeLife) {
-  const int type = TypeSlot(args[0], self, other);
-  if (type >= 0) CallBuiltin("part_type_life", self, other, type, args[1], args[2]);
+  const int type = TypeSlot(machine, args[0], self, other);
+  if (type >= 0) CallBuiltin(machine, "part_type_life", self, other, type, args[1], args[2]);
 }
 
 VENDREL_BUILTIN(ActionParttypeSpeed) {
-  const int type = TypeSlot(args[0], self, other);
+  const int type = TypeSlot(machine, args[0], self, other);
   if (type < 0) return;
-  CallBuiltin("part_type_speed", self, other, type, args[1], args[2], -interp::ArgReal(args[5]), 0);
-  CallBuiltin("part_type_direction", self, other, type, args[3], args[4], 0, 0);
+  CallBuiltin(machine, "part_type_speed", self, other, type, args[1], args[2], -interp::ArgReal(args[5]), 0);
+  CallBuiltin(machine, "part_type_direction", self, other, type, args[3], args[4], 0, 0);
 }
 
 VENDREL_BUILTIN(ActionParttypeGravity) {
-  const int type = TypeSlot(args[0], self, other);
-  if (type >= 0) CallBuiltin("part_type_gravity", self, other, type, args[1], args[2]);
+  const int type = TypeSlot(machine, args[0], self, other);
+  if (type >= 0) CallBuiltin(machine, "part_type_gravity", self, other, type, args[1], args[2]);
 }
 
 VENDREL_BUILTIN(ActionParttypeSecondary) {
-  const int type = TypeSlot(args[0], self, other);
+  const int type = TypeSlot(machine, args[0], self, other);
   if (type < 0) return;
-  CallBuiltin("part_type_step", self, other, type, args[2], StoredType(args[1]));
-  CallBuiltin("part_type_death", self, other, type, args[4], StoredType(args[3]));
+  CallBuiltin(machine, "part_type_step", self, other, type, args[2], StoredType(args[1]));
+  CallBuiltin(machine, "part_type_death", self, other, type, args[4], StoredType(args[3]));
 }
 
 VENDREL_BUILTIN(ActionPartemitCreate) {
-  EnsureSystem(self, other);
+  EnsureSystem(machine, self, other);
   const int64_t index = ArgInt(args[0]);
   if (!ValidSlot(index)) return;
   ActionParticles& particles = Particles();
   int& emitter = particles.emitters[size_t(index)];
   if (emitter < 0)
     emitter = int(interp::ArgInt32(
-        CallBuiltin("part_emitter_create", self, other, particles.system)));
-  CallBuiltin("part_emitter_region", self, other, particles.system, emitter, args[2], args[3],
+        CallBuiltin(machine, "part_emitter_create", self, other, particles.system)));
+  CallBuiltin(machine, "part_emitter_region", self, other, particles.system, emitter, args[2], args[3],
               args[4], args[5], args[1], 0);
 }
 
 VENDREL_BUILTIN(ActionPartemitDestroy) {
-  EnsureSystem(self, other);
+  EnsureSystem(machine, self, other);
   const int64_t index = ArgInt(args[0]);
   if (!ValidSlot(index)) return;
   ActionParticles& particles = Particles();
   int& emitter = particles.emitters[size_t(index)];
   if (emitter < 0) return;
-  CallBuiltin("part_emitter_destroy", self, other, particles.system, emitter);
+  CallBuiltin(machine, "part_emitter_destroy", self, other, particles.system, emitter);
   emitter = -1;
 }
 
 // Bursts or streams particles of the type in slot args[1] from the emitter
 // in slot args[0], which must have been created.
-void Emit(const char* function, CInstance* self, CInstance* other, const RValue* args) {
-  EnsureSystem(self, other);
+void Emit(interp::Vm& machine, const char* function, CInstance* self, CInstance* other,
+          const RValue* args) {
+  EnsureSystem(machine, self, other);
   const int64_t index = ArgInt(args[0]);
   if (!ValidSlot(index)) return;
   ActionParticles& particles = Particles();
@@ -162,11 +152,11 @@ void Emit(const char* function, CInstance* self, CInstance* other, const RValue*
     code::ShowRunError("The particle emitter must first be created.", false);
     return;
   }
-  CallBuiltin(function, self, other, particles.system, emitter, StoredType(args[1]), args[2]);
+  CallBuiltin(machine, function, self, other, particles.system, emitter, StoredType(args[1]), args[2]);
 }
 
-VENDREL_BUILTIN(ActionPartemitBurst) { Emit("part_emitter_burst", self, other, args); }
-VENDREL_BUILTIN(ActionPartemitStream) { Emit("part_emitter_stream", self, other, args); }
+VENDREL_BUILTIN(ActionPartemitBurst) { Emit(machine, "part_emitter_burst", self, other, args); }
+VENDREL_BUILTIN(ActionPartemitStream) { Emit(machine, "part_emitter_stream", self, other, args); }
 
 const code::FunctionTableRow kParticleActions[] = {
     {"action_partsyst_create", 1, ActionPartsystCreate},

@@ -52,14 +52,15 @@ VENDREL_BUILTIN(ActionIfHealth) {
 }
 
 // Draws [caption] followed by [amount] at the position in args[0..1].
-void DrawCaptioned(CInstance* self, CInstance* other, const RValue* args, int amount) {
+void DrawCaptioned(interp::Vm& machine, CInstance* self, CInstance* other, const RValue* args,
+                   int amount) {
   const PositionOffset at = RelativeOffset(self);
-  CallBuiltin("draw_text", self, other, at.x + ArgReal(args[0]), at.y + ArgReal(args[1]),
+  CallBuiltin(machine, "draw_text", self, other, at.x + ArgReal(args[0]), at.y + ArgReal(args[1]),
               ArgString(args[2]) + std::to_string(amount));
 }
 
-VENDREL_BUILTIN(ActionDrawScore) { DrawCaptioned(self, other, args, Game().score); }
-VENDREL_BUILTIN(ActionDrawLife) { DrawCaptioned(self, other, args, Game().lives); }
+VENDREL_BUILTIN(ActionDrawScore) { DrawCaptioned(machine, self, other, args, Game().score); }
+VENDREL_BUILTIN(ActionDrawLife) { DrawCaptioned(machine, self, other, args, Game().lives); }
 
 VENDREL_BUILTIN(ActionDrawLifeImages) {
   const int sprite = ArgInt32(args[2]);
@@ -69,7 +70,7 @@ VENDREL_BUILTIN(ActionDrawLifeImages) {
   const double x = at.x + ArgReal(args[0]), y = at.y + ArgReal(args[1]);
   const int width = image->width;
   for (int i = 0; i < Game().lives; ++i)
-    CallBuiltin("draw_sprite_ext", self, other, sprite, 0, x + double(i) * width, y, 1, 1, 0,
+    CallBuiltin(machine, "draw_sprite_ext", self, other, sprite, 0, x + double(i) * width, y, 1, 1, 0,
                 0xFFFFFF, 1);
 }
 
@@ -106,10 +107,10 @@ VENDREL_BUILTIN(ActionDrawHealth) {
   const double amount = health > 100 ? 100 : health > 0 ? health : 0;
   const RValue colour =
       amount > 50
-          ? CallBuiltin("merge_color", self, other, colours.middle, colours.max, (amount - 50) / 50)
-          : CallBuiltin("merge_color", self, other, colours.min, colours.middle, amount / 50);
+          ? CallBuiltin(machine, "merge_color", self, other, colours.middle, colours.max, (amount - 50) / 50)
+          : CallBuiltin(machine, "merge_color", self, other, colours.min, colours.middle, amount / 50);
   const PositionOffset at = RelativeOffset(self);
-  CallBuiltin("draw_healthbar", self, other, at.x + ArgReal(args[0]), at.y + ArgReal(args[1]),
+  CallBuiltin(machine, "draw_healthbar", self, other, at.x + ArgReal(args[0]), at.y + ArgReal(args[1]),
               at.x + ArgReal(args[2]), at.y + ArgReal(args[3]), health, colours.back, colour,
               colour, 0, ArgReal(args[4]) >= 0.5, 1);
 }
@@ -128,7 +129,7 @@ VENDREL_BUILTIN(ActionSetCaption) {
 VENDREL_BUILTIN(ActionDrawVariable) {
   const PositionOffset at = RelativeOffset(self);
   const std::string text = args[0].IsString() ? args[0].str : interp::FormatReal(args[0].real);
-  CallBuiltin("draw_text", self, other, at.x + ArgReal(args[1]), at.y + ArgReal(args[2]), text);
+  CallBuiltin(machine, "draw_text", self, other, at.x + ArgReal(args[1]), at.y + ArgReal(args[2]), text);
 }
 
 // The font of the high-score table from "name,size,colour,bold,italic,
@@ -160,13 +161,13 @@ HighScoreFont ParseHighScoreFont(const std::string& text) {
 
 VENDREL_BUILTIN(ActionHighscoreShow) {
   const HighScoreFont font = ParseHighScoreFont(ArgString(args[4]));
-  CallBuiltin("highscore_set_font", self, other, font.name, font.size, font.style);
-  CallBuiltin("highscore_show_ext", self, other, Game().score, args[0], ArgInt(args[1]) == 1,
+  CallBuiltin(machine, "highscore_set_font", self, other, font.name, font.size, font.style);
+  CallBuiltin(machine, "highscore_show_ext", self, other, Game().score, args[0], ArgInt(args[1]) == 1,
               args[2], args[3], font.name, font.size);
-  CallBuiltin("io_clear", self, other);
+  CallBuiltin(machine, "io_clear", self, other);
 }
 
-VENDREL_BUILTIN(ActionHighscoreClear) { CallBuiltin("highscore_clear", self, other); }
+VENDREL_BUILTIN(ActionHighscoreClear) { CallBuiltin(machine, "highscore_clear", self, other); }
 
 const code::FunctionTableRow kScoreActions[] = {
     {"action_set_score", 1, ActionSetScore},

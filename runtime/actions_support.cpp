@@ -6,13 +6,13 @@
 
 namespace vendrel::runtime {
 
-interp::RValue CallBuiltinArray(std::string_view name, CInstance* self, CInstance* other,
-                                int argc, interp::RValue* args) {
+interp::RValue CallBuiltinArray(interp::Vm& machine, std::string_view name, CInstance* self,
+                                CInstance* other, int argc, interp::RValue* args) {
   interp::RValue result;
   // Looked up at each call, so that an action over a family that is not
   // part of this build does nothing rather than fail.
   const int index = code::FindBuiltinFunction(name);
-  if (index >= 0) code::BuiltinFunctionAt(index).handler(self, other, argc, result, args);
+  if (index >= 0) code::BuiltinFunctionAt(index).handler(machine, self, other, argc, result, args);
   return result;
 }
 

@@ -10,23 +10,24 @@
 
 #include "code/function_registry.h"
 #include "interpreter/value.h"
+#include "interpreter/vm.h"
 
 namespace vendrel::runtime {
 
 class CInstance;
 
-// Calls the built-in function [name] for [self] and [other] with [argc]
-// arguments from [args]; its result, or real 0 when no family of this build
-// provides the function (the action then does nothing).
-interp::RValue CallBuiltinArray(std::string_view name, CInstance* self, CInstance* other,
-                                int argc, interp::RValue* args);
+// Calls the built-in function [name] on [machine] for [self] and [other]
+// with [argc] arguments from [args]; its result, or real 0 when no family of
+// this build provides the function (the action then does nothing).
+interp::RValue CallBuiltinArray(interp::Vm& machine, std::string_view name, CInstance* self,
+                                CInstance* other, int argc, interp::RValue* args);
 
 // The same with the arguments listed: reals, integers, texts or values.
 template <typename... Args>
-interp::RValue CallBuiltin(std::string_view name, CInstance* self, CInstance* other,
-                           const Args&... args) {
+interp::RValue CallBuiltin(interp::Vm& machine, std::string_view name, CInstance* self,
+                           CInstance* other, const Args&... args) {
   interp::RValue values[sizeof...(Args) + 1] = {interp::RValue(args)..., interp::RValue()};
-  return CallBuiltinArray(name, self, other, int(sizeof...(Args)), values);
+  return CallBuiltinArray(machine, name, self, other, int(sizeof...(Args)), values);
 }
 
 // The offset that position arguments take: the calling instance's position

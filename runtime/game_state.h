@@ -3,6 +3,7 @@
 // pending room change, and the input state the built-in variables expose.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,16 @@ inline constexpr int kEndGame = -100;
 inline constexpr int kRestartGame = -200;
 inline constexpr int kLoadGame = -300;
 inline constexpr int kAbortGame = -400;
+
+// The particle system, and the particle type and emitter of each of the 16
+// slots, that the particle actions share (below 0: none yet). The slots
+// hold 0 until the first action_partsyst_create sets them to -1.
+struct ActionParticles {
+  static constexpr int kSlots = 16;
+  int system = -1;
+  std::array<int, kSlots> types{};
+  std::array<int, kSlots> emitters{};
+};
 
 struct GameState {
   bool running = false;
@@ -53,6 +64,7 @@ struct GameState {
   int fps = 0;
   // The view being drawn; 0 outside drawing.
   int view_current = 0;
+  ActionParticles action_particles;
   // Steps run since the loop started (for --frames).
   int64_t steps_run = 0;
 };
