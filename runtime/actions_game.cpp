@@ -88,10 +88,13 @@ VENDREL_BUILTIN(ActionShowInfo) {
   ClearInput(machine, self, other);
 }
 
+// show_video reports a video it cannot play; without the splash family no
+// video can play at all.
 VENDREL_BUILTIN(ActionShowVideo) {
-  if (code::FindBuiltinFunction("show_video") < 0 ||
-      !interp::IsTrue(CallBuiltin(machine, "show_video", self, other, args[0], ArgInt(args[1]) != 0,
-                                  ArgInt(args[2]) != 0)))
+  if (code::FindBuiltinFunction("show_video") >= 0)
+    CallBuiltin(machine, "show_video", self, other, args[0], ArgInt(args[1]) != 0,
+                ArgInt(args[2]) != 0);
+  else
     code::ShowRunError("Video file not found (or name too long).", false);
   ClearInput(machine, self, other);
 }
