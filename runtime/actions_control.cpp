@@ -67,7 +67,8 @@ VENDREL_BUILTIN(ActionIfMouse) {
   if (button >= 1 && button <= 3) {
     SetBool(result,
             interp::IsTrue(CallBuiltin(machine, "mouse_check_button", self, other, button)) ||
-                interp::IsTrue(CallBuiltin(machine, "mouse_check_button_released", self, other, button)));
+                interp::IsTrue(
+                    CallBuiltin(machine, "mouse_check_button_released", self, other, button)));
   } else {
     SetBool(result, Input().mouse_button == 0);
   }
@@ -76,7 +77,8 @@ VENDREL_BUILTIN(ActionIfMouse) {
 // Whether [value] lies on the grid of [snap] (a snap of 0 or less does not
 // constrain it), within a thousandth.
 bool Aligned(double value, double snap) {
-  return !(snap > 0) || std::fabs(value - snap * double(interp::RoundHalfEven(value / snap))) < 0.001;
+  return !(snap > 0) ||
+         std::fabs(value - snap * double(interp::RoundHalfEven(value / snap))) < 0.001;
 }
 
 VENDREL_BUILTIN(ActionIfAligned) {
@@ -100,8 +102,8 @@ VENDREL_BUILTIN(ActionIfVariable) {
 }
 
 VENDREL_BUILTIN(ActionExecuteScript) {
-  result = CallBuiltin(machine, "script_execute", self, other, args[0], args[1], args[2], args[3], args[4],
-                       args[5]);
+  result = CallBuiltin(machine, "script_execute", self, other, args[0], args[1], args[2], args[3],
+                       args[4], args[5]);
 }
 
 VENDREL_BUILTIN(ActionInherited) { CallBuiltin(machine, "event_inherited", self, other); }

@@ -40,8 +40,8 @@ VENDREL_BUILTIN(ActionDrawSprite) {
   double image = ArgReal(args[3]);
   if (image < 0) image = self != nullptr ? self->image_index : 0.0;
   const PositionOffset at = RelativeOffset(self);
-  CallBuiltin(machine, "draw_sprite_ext", self, other, sprite, std::floor(image), at.x + ArgReal(args[1]),
-              at.y + ArgReal(args[2]), 1, 1, 0, kWhite, 1);
+  CallBuiltin(machine, "draw_sprite_ext", self, other, sprite, std::floor(image),
+              at.x + ArgReal(args[1]), at.y + ArgReal(args[2]), 1, 1, 0, kWhite, 1);
 }
 
 VENDREL_BUILTIN(ActionDrawBackground) {
@@ -53,14 +53,16 @@ VENDREL_BUILTIN(ActionDrawBackground) {
   const PositionOffset at = RelativeOffset(self);
   const double x = at.x + ArgReal(args[1]), y = at.y + ArgReal(args[2]);
   if (ArgBool(args[3]))
-    CallBuiltin(machine, "draw_background_tiled_ext", self, other, background, x, y, 1, 1, kWhite, 1);
+    CallBuiltin(machine, "draw_background_tiled_ext", self, other, background, x, y, 1, 1, kWhite,
+                1);
   else
     CallBuiltin(machine, "draw_background_ext", self, other, background, x, y, 1, 1, 0, kWhite, 1);
 }
 
 VENDREL_BUILTIN(ActionDrawText) {
   const PositionOffset at = RelativeOffset(self);
-  CallBuiltin(machine, "draw_text", self, other, at.x + ArgReal(args[1]), at.y + ArgReal(args[2]), args[0]);
+  CallBuiltin(machine, "draw_text", self, other, at.x + ArgReal(args[1]), at.y + ArgReal(args[2]),
+              args[0]);
 }
 
 VENDREL_BUILTIN(ActionDrawTextTransformed) {
@@ -93,8 +95,8 @@ VENDREL_BUILTIN(ActionDrawEllipse) {
 
 VENDREL_BUILTIN(ActionDrawEllipseGradient) {
   const Box box = ActionBox(self, args);
-  CallBuiltin(machine, "draw_ellipse_color", self, other, box.x1, box.y1, box.x2, box.y2, args[4], args[5],
-              0);
+  CallBuiltin(machine, "draw_ellipse_color", self, other, box.x1, box.y1, box.x2, box.y2, args[4],
+              args[5], 0);
 }
 
 VENDREL_BUILTIN(ActionDrawLine) {

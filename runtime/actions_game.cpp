@@ -38,10 +38,14 @@ void ChangeRoom(interp::Vm& machine, const char* function, const RValue& transit
     CallBuiltin(machine, function, self, other);
 }
 
-VENDREL_BUILTIN(ActionPreviousRoom) { ChangeRoom(machine, "room_goto_previous", args[0], self, other); }
+VENDREL_BUILTIN(ActionPreviousRoom) {
+  ChangeRoom(machine, "room_goto_previous", args[0], self, other);
+}
 VENDREL_BUILTIN(ActionNextRoom) { ChangeRoom(machine, "room_goto_next", args[0], self, other); }
 VENDREL_BUILTIN(ActionCurrentRoom) { ChangeRoom(machine, "room_restart", args[0], self, other); }
-VENDREL_BUILTIN(ActionAnotherRoom) { ChangeRoom(machine, "room_goto", args[1], self, other, &args[0]); }
+VENDREL_BUILTIN(ActionAnotherRoom) {
+  ChangeRoom(machine, "room_goto", args[1], self, other, &args[0]);
+}
 
 VENDREL_BUILTIN(ActionIfPreviousRoom) {
   SetBool(result, Game().room != resources::Resources().room_order.First());
@@ -76,7 +80,9 @@ VENDREL_BUILTIN(ActionSetTimelinePosition) {
   self->timeline_position = RelativeValue(double(ArgInt(args[0])), self->timeline_position);
 }
 
-void ClearInput(interp::Vm& machine, CInstance* self, CInstance* other) { CallBuiltin(machine, "io_clear", self, other); }
+void ClearInput(interp::Vm& machine, CInstance* self, CInstance* other) {
+  CallBuiltin(machine, "io_clear", self, other);
+}
 
 VENDREL_BUILTIN(ActionMessage) {
   CallBuiltin(machine, "show_message", self, other, args[0]);
@@ -172,8 +178,7 @@ VENDREL_BUILTIN(ActionSnapshot) { CallBuiltin(machine, "screen_save", self, othe
 VENDREL_BUILTIN(ActionEffect) {
   const PositionOffset at = RelativeOffset(self);
   CallBuiltin(machine, ArgReal(args[5]) < 0.5 ? "effect_create_below" : "effect_create_above", self,
-              other, args[0], at.x + ArgReal(args[1]), at.y + ArgReal(args[2]), args[3],
-              args[4]);
+              other, args[0], at.x + ArgReal(args[1]), at.y + ArgReal(args[2]), args[3], args[4]);
 }
 
 VENDREL_BUILTIN(ActionCdPlay) { CallBuiltin(machine, "cd_play", self, other, args[0], args[1]); }

@@ -163,12 +163,14 @@ VENDREL_BUILTIN(ActionPathSpeed) {
 void PlannedStep(interp::Vm& machine, const char* function, CInstance* self, CInstance* other,
                  interp::RValue* args) {
   const PositionOffset at = RelativeOffset(self);
-  CallBuiltin(machine, function, self, other, at.x + ArgReal(args[0]), at.y + ArgReal(args[1]), args[2],
-              args[3]);
+  CallBuiltin(machine, function, self, other, at.x + ArgReal(args[0]), at.y + ArgReal(args[1]),
+              args[2], args[3]);
 }
 
 VENDREL_BUILTIN(ActionLinearStep) { PlannedStep(machine, "mp_linear_step", self, other, args); }
-VENDREL_BUILTIN(ActionPotentialStep) { PlannedStep(machine, "mp_potential_step", self, other, args); }
+VENDREL_BUILTIN(ActionPotentialStep) {
+  PlannedStep(machine, "mp_potential_step", self, other, args);
+}
 
 const code::FunctionTableRow kMotionActions[] = {
     {"action_move", 2, ActionMove},

@@ -100,7 +100,8 @@ VENDREL_BUILTIN(ActionSound) {
     code::ShowRunError("Trying to play non-existing sound.", false);
     return;
   }
-  CallBuiltin(machine, interp::ArgBool(args[1]) ? "sound_loop" : "sound_play", self, other, args[0]);
+  CallBuiltin(machine, interp::ArgBool(args[1]) ? "sound_loop" : "sound_play", self, other,
+              args[0]);
 }
 
 VENDREL_BUILTIN(ActionEndSound) {

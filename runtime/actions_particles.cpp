@@ -27,7 +27,8 @@ int CallForId(interp::Vm& machine, const char* function, CInstance* self, CInsta
 
 void EnsureSystem(interp::Vm& machine, CInstance* self, CInstance* other) {
   ActionParticles& particles = Particles();
-  if (particles.system < 0) particles.system = CallForId(machine, "part_system_create", self, other);
+  if (particles.system < 0)
+    particles.system = CallForId(machine, "part_system_create", self, other);
 }
 
 // The type of slot args[0], created when the slot has none; -1 for a slot
@@ -49,7 +50,8 @@ int StoredType(const RValue& slot) {
 
 VENDREL_BUILTIN(ActionPartsystCreate) {
   ActionParticles& particles = Particles();
-  if (particles.system < 0) particles.system = CallForId(machine, "part_system_create", self, other);
+  if (particles.system < 0)
+    particles.system = CallForId(machine, "part_system_create", self, other);
   CallBuiltin(machine, "part_system_clear", self, other, particles.system);
   CallBuiltin(machine, "part_system_depth", self, other, particles.system, args[0]);
   particles.types.fill(-1);
@@ -58,7 +60,8 @@ VENDREL_BUILTIN(ActionPartsystCreate) {
 
 VENDREL_BUILTIN(ActionPartsystDestroy) {
   ActionParticles& particles = Particles();
-  if (particles.system >= 0) CallBuiltin(machine, "part_system_destroy", self, other, particles.system);
+  if (particles.system >= 0)
+    CallBuiltin(machine, "part_system_destroy", self, other, particles.system);
   particles.system = -1;
 }
 
@@ -86,8 +89,8 @@ VENDREL_BUILTIN(ActionParttypeCreate) {
 VENDREL_BUILTIN(ActionParttypeColor) {
   const int type = TypeSlot(machine, args[0], self, other);
   if (type < 0) return;
-  CallBuiltin(machine, ArgInt(args[1]) == 0 ? "part_type_color_mix" : "part_type_color2", self, other, type,
-              args[2], args[3]);
+  CallBuiltin(machine, ArgInt(args[1]) == 0 ? "part_type_color_mix" : "part_type_color2", self,
+              other, type, args[2], args[3]);
   CallBuiltin(machine, "part_type_alpha2", self, other, type, args[4], args[5]);
 }
 
@@ -99,7 +102,8 @@ VENDREL_BUILTIN(ActionParttypeLife) {
 VENDREL_BUILTIN(ActionParttypeSpeed) {
   const int type = TypeSlot(machine, args[0], self, other);
   if (type < 0) return;
-  CallBuiltin(machine, "part_type_speed", self, other, type, args[1], args[2], -interp::ArgReal(args[5]), 0);
+  CallBuiltin(machine, "part_type_speed", self, other, type, args[1], args[2],
+              -interp::ArgReal(args[5]), 0);
   CallBuiltin(machine, "part_type_direction", self, other, type, args[3], args[4], 0, 0);
 }
 
@@ -124,8 +128,8 @@ VENDREL_BUILTIN(ActionPartemitCreate) {
   if (emitter < 0)
     emitter = int(interp::ArgInt32(
         CallBuiltin(machine, "part_emitter_create", self, other, particles.system)));
-  CallBuiltin(machine, "part_emitter_region", self, other, particles.system, emitter, args[2], args[3],
-              args[4], args[5], args[1], 0);
+  CallBuiltin(machine, "part_emitter_region", self, other, particles.system, emitter, args[2],
+              args[3], args[4], args[5], args[1], 0);
 }
 
 VENDREL_BUILTIN(ActionPartemitDestroy) {
@@ -152,7 +156,8 @@ void Emit(interp::Vm& machine, const char* function, CInstance* self, CInstance*
     code::ShowRunError("The particle emitter must first be created.", false);
     return;
   }
-  CallBuiltin(machine, function, self, other, particles.system, emitter, StoredType(args[1]), args[2]);
+  CallBuiltin(machine, function, self, other, particles.system, emitter, StoredType(args[1]),
+              args[2]);
 }
 
 VENDREL_BUILTIN(ActionPartemitBurst) { Emit(machine, "part_emitter_burst", self, other, args); }

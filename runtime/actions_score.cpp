@@ -37,8 +37,8 @@ VENDREL_BUILTIN(ActionIfScore) {
 
 VENDREL_BUILTIN(ActionSetLife) {
   const int lives = Game().lives;
-  SetLives(ClampedInt(interp::ActionRelative() ? int64_t(lives) + ArgInt(args[0])
-                                                : ArgInt(args[0])));
+  SetLives(
+      ClampedInt(interp::ActionRelative() ? int64_t(lives) + ArgInt(args[0]) : ArgInt(args[0])));
 }
 
 VENDREL_BUILTIN(ActionIfLife) {
@@ -70,8 +70,8 @@ VENDREL_BUILTIN(ActionDrawLifeImages) {
   const double x = at.x + ArgReal(args[0]), y = at.y + ArgReal(args[1]);
   const int width = image->width;
   for (int i = 0; i < Game().lives; ++i)
-    CallBuiltin(machine, "draw_sprite_ext", self, other, sprite, 0, x + double(i) * width, y, 1, 1, 0,
-                0xFFFFFF, 1);
+    CallBuiltin(machine, "draw_sprite_ext", self, other, sprite, 0, x + double(i) * width, y, 1, 1,
+                0, 0xFFFFFF, 1);
 }
 
 // The colours of the health bar codes: the back, and the bar at its
@@ -83,9 +83,9 @@ struct HealthColours {
 HealthColours HealthBarColours(int64_t back_code, int64_t bar_code) {
   // Back colour of each code; the bar of code n (2 and up) has the back
   // colour of code n - 1.
-  static const int kCodeColours[18] = {0,        0,        8421504,  12632256, 16777215, 128,
-                                       32768,    32896,    8388608,  8388736,  8421376,  255,
-                                       65280,    65535,    16711680, 16711935, 16776960, 0};
+  static const int kCodeColours[18] = {0,     0,     8421504,  12632256, 16777215, 128,
+                                       32768, 32896, 8388608,  8388736,  8421376,  255,
+                                       65280, 65535, 16711680, 16711935, 16776960, 0};
   HealthColours colours{};
   colours.back = back_code >= 0 && back_code < 18 ? kCodeColours[back_code] : 0;
   if (bar_code == 0) {
@@ -105,14 +105,14 @@ VENDREL_BUILTIN(ActionDrawHealth) {
   // above; the colour is worked out here and drawn as a one-colour bar.
   const double health = Game().health;
   const double amount = health > 100 ? 100 : health > 0 ? health : 0;
-  const RValue colour =
-      amount > 50
-          ? CallBuiltin(machine, "merge_color", self, other, colours.middle, colours.max, (amount - 50) / 50)
-          : CallBuiltin(machine, "merge_color", self, other, colours.min, colours.middle, amount / 50);
+  const RValue colour = amount > 50 ? CallBuiltin(machine, "merge_color", self, other,
+                                                  colours.middle, colours.max, (amount - 50) / 50)
+                                    : CallBuiltin(machine, "merge_color", self, other, colours.min,
+                                                  colours.middle, amount / 50);
   const PositionOffset at = RelativeOffset(self);
-  CallBuiltin(machine, "draw_healthbar", self, other, at.x + ArgReal(args[0]), at.y + ArgReal(args[1]),
-              at.x + ArgReal(args[2]), at.y + ArgReal(args[3]), health, colours.back, colour,
-              colour, 0, ArgReal(args[4]) >= 0.5, 1);
+  CallBuiltin(machine, "draw_healthbar", self, other, at.x + ArgReal(args[0]),
+              at.y + ArgReal(args[1]), at.x + ArgReal(args[2]), at.y + ArgReal(args[3]), health,
+              colours.back, colour, colour, 0, ArgReal(args[4]) >= 0.5, 1);
 }
 
 VENDREL_BUILTIN(ActionSetCaption) {
@@ -129,7 +129,8 @@ VENDREL_BUILTIN(ActionSetCaption) {
 VENDREL_BUILTIN(ActionDrawVariable) {
   const PositionOffset at = RelativeOffset(self);
   const std::string text = args[0].IsString() ? args[0].str : interp::FormatReal(args[0].real);
-  CallBuiltin(machine, "draw_text", self, other, at.x + ArgReal(args[1]), at.y + ArgReal(args[2]), text);
+  CallBuiltin(machine, "draw_text", self, other, at.x + ArgReal(args[1]), at.y + ArgReal(args[2]),
+              text);
 }
 
 // The font of the high-score table from "name,size,colour,bold,italic,
@@ -145,7 +146,8 @@ HighScoreFont ParseHighScoreFont(const std::string& text) {
   size_t start = 0;
   while (true) {
     const size_t comma = text.find(',', start);
-    items.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    items.push_back(
+        text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
@@ -162,8 +164,8 @@ HighScoreFont ParseHighScoreFont(const std::string& text) {
 VENDREL_BUILTIN(ActionHighscoreShow) {
   const HighScoreFont font = ParseHighScoreFont(ArgString(args[4]));
   CallBuiltin(machine, "highscore_set_font", self, other, font.name, font.size, font.style);
-  CallBuiltin(machine, "highscore_show_ext", self, other, Game().score, args[0], ArgInt(args[1]) == 1,
-              args[2], args[3], font.name, font.size);
+  CallBuiltin(machine, "highscore_show_ext", self, other, Game().score, args[0],
+              ArgInt(args[1]) == 1, args[2], args[3], font.name, font.size);
   CallBuiltin(machine, "io_clear", self, other);
 }
 

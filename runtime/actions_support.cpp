@@ -27,9 +27,12 @@ double RelativeValue(double value, double current) {
 
 bool CompareByOperation(double v, double w, const interp::RValue& operation) {
   switch (interp::ArgInt(operation)) {
-    case 1: return v < w;
-    case 2: return v > w;
-    default: return v == w;
+    case 1:
+      return v < w;
+    case 2:
+      return v > w;
+    default:
+      return v == w;
   }
 }
 

@@ -177,8 +177,8 @@ TEST_F(ActionLibraryTest, VariablesCompareByOperation) {
     RValue first, second;
     double operation, answer;
   } kCases[] = {
-      {Real(1), Real(2), 1, 1},     {Real(1), Real(2), 2, 0},     {Real(2), Real(2), 0, 1},
-      {Real(2), Real(2), 7, 1},     {Real(2), Real(2.5), 0, 0},   {Text("a"), Text("b"), 1, 1},
+      {Real(1), Real(2), 1, 1},     {Real(1), Real(2), 2, 0},      {Real(2), Real(2), 0, 1},
+      {Real(2), Real(2), 7, 1},     {Real(2), Real(2.5), 0, 0},    {Text("a"), Text("b"), 1, 1},
       {Text("b"), Text("B"), 2, 1}, {Text("ab"), Text("a"), 2, 1}, {Text("é"), Text("z"), 2, 1},
       {Text(""), Text(""), 0, 1},
   };
@@ -208,7 +208,8 @@ TEST_F(ActionLibraryTest, HealthBarColoursFollowTheCodes) {
   for (const auto& c : kCases) {
     Calls().clear();
     runtime::Game().health = c.health;
-    Act("action_draw_health", {Real(1), Real(2), Real(3), Real(4), Real(c.back_code), Real(c.bar_code)});
+    Act("action_draw_health",
+        {Real(1), Real(2), Real(3), Real(4), Real(c.back_code), Real(c.bar_code)});
     EXPECT_EQ(Calls(), std::vector<std::string>{c.call}) << c.back_code << " " << c.bar_code;
   }
   // Relative: both corners move with the instance.
@@ -228,9 +229,9 @@ TEST_F(ActionLibraryTest, DrawnValuesAreWrittenAsTheirText) {
   Act("action_draw_variable", {Text("two"), Real(1), Real(2)});
   Act("action_draw_score", {Real(5), Real(6), Text("Score: ")});
   Act("action_draw_life", {Real(5), Real(6), Text("")});
-  EXPECT_EQ(Calls(), (std::vector<std::string>{
-                         "draw_text 1 2 2.50", "draw_text 1 2 3", "draw_text 1 2 two",
-                         "draw_text 5 6 Score: 1200", "draw_text 5 6 -1"}));
+  EXPECT_EQ(Calls(),
+            (std::vector<std::string>{"draw_text 1 2 2.50", "draw_text 1 2 3", "draw_text 1 2 two",
+                                      "draw_text 5 6 Score: 1200", "draw_text 5 6 -1"}));
 }
 
 TEST_F(ActionLibraryTest, ParticleActionsShareTheirSlots) {
@@ -287,6 +288,32 @@ TEST_F(ActionLibraryTest, ParticleActionsShareTheirSlots) {
                          "part_system_clear 11",
                          "part_system_depth 11 -3",
                      }));
+}
+
+TEST_F(ActionLibraryTest, ActionsOverFamiliesNotRegisteredDoNothing) {
+  // This program registers no dialogs, sound, CD, motion planning or
+  // splash functions.
+  const struct {
+    const char* action;
+    std::vector<RValue> arguments;
+    const char* message;
+  } kCases[] = {
+      {"action_message", {Text("hello")}, ""},
+      {"action_if_question", {Text("sure?")}, ""},
+      {"action_highscore_show",
+       {Real(-1), Real(1), Real(255), Real(0), Text("Arial,10,0,1,0,0,0")},
+       ""},
+      {"action_cd_playing", {}, ""},
+      {"action_linear_step", {Real(10), Real(10), Real(2), Real(0)}, ""},
+      {"action_show_video",
+       {Text("intro.avi"), Real(0), Real(0)},
+       "Video file not found (or name too long)."},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(Act(c.action, c.arguments), 0) << c.action;
+    EXPECT_EQ(TakeError(), c.message) << c.action;
+  }
+  EXPECT_EQ(self_.x, 0);
 }
 
 }  // namespace

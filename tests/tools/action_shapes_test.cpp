@@ -22,8 +22,7 @@ TEST(ActionShapes, MatchTheRegisteredActionFunctions) {
     registered.insert(function.name);
     const ActionShape* shape = FindActionShape(function.name);
     ASSERT_NE(shape, nullptr) << function.name;
-    EXPECT_EQ(int(std::string(shape->argument_kinds).size()), function.argcount)
-        << function.name;
+    EXPECT_EQ(int(std::string(shape->argument_kinds).size()), function.argcount) << function.name;
   }
   EXPECT_EQ(registered.size(), 119u);
   EXPECT_EQ(FindActionShape("action_"), nullptr);

@@ -142,10 +142,14 @@ const ActionShape* FindActionShape(std::string_view function) {
 
 int ArgumentKindCode(char kind) {
   switch (kind) {
-    case '1': return 1;
-    case '2': return 2;
-    case 'F': return 15;
-    default: return 0;
+    case '1':
+      return 1;
+    case '2':
+      return 2;
+    case 'F':
+      return 15;
+    default:
+      return 0;
   }
 }
 
