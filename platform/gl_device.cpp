@@ -10,151 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/gl_shaders.h"
+
 namespace vendrel::platform {
 
 namespace {
 
 // The back buffer and every render target are framebuffer objects whose
 // row 0 is the top of the picture, so textures, render targets and
-// read-back all run from the top as the drawing code expects. The vertex
-// shader flips y to get there and moves every vertex by half a pixel so
-// that whole screen coordinates fall on pixel centres.
-//
-// The shaders come in variants, one per combination of the states that
-// change what a pixel computes (shading, texture, texture operation, alpha
-// test, fog, lighting), chosen by the defines in front of them. Each variant holds
-// only the work its states need and no branches or discard it does not
-// use: software renderers run every pixel through the whole shader, so
-// what it leaves out is saved on every pixel drawn.
-const char* kVertexShader = R"(
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec4 a_color;
-layout(location = 2) in vec2 a_uv;
-#if defined(FOG) || defined(LIGHTING)
-#define EYE_SPACE
-uniform mat4 u_world_view;
-uniform mat4 u_projection;
-#else
-uniform mat4 u_transform;  // world, view and projection in one
-#endif
-uniform vec2 u_pixel;  // one half pixel of the viewport in clip units
-SHADE out vec4 v_color;
-#ifdef HAS_TEXTURE
-out vec2 v_uv;
-#endif
-#ifdef FOG
-uniform vec2 u_fog;    // end / (end - start), 1 / (end - start)
-out float v_fog;
-#endif
-#ifdef LIGHTING
-// Vertices without a normal of their own read (0, 0, 0) here.
-layout(location = 3) in vec3 a_normal;
-uniform mat3 u_normal_matrix;  // the inverse transpose of world times view
-uniform int u_light_count;
-// In camera space: the unit direction towards a directional light (w 0) or
-// the position of a point light (w 1).
-uniform vec4 u_light_position[MAX_LIGHTS];
-uniform vec3 u_light_color[MAX_LIGHTS];
-uniform vec4 u_light_attenuation[MAX_LIGHTS];  // range, constant, linear, quadratic
-vec3 Diffuse(vec3 eye, vec3 normal) {
-  vec3 sum = vec3(0.0);
-  for (int i = 0; i < u_light_count; ++i) {
-    vec3 towards = u_light_position[i].xyz;
-    float attenuation = 1.0;
-    if (u_light_position[i].w != 0.0) {
-      vec3 offset = towards - eye;
-      float distance = length(offset);
-      vec4 a = u_light_attenuation[i];
-      if (distance > a.x) continue;
-      towards = distance > 0.0 ? offset / distance : vec3(0.0);
-      float divisor = a.y + distance * (a.z + distance * a.w);
-      attenuation = divisor > 0.0 ? 1.0 / divisor : 1.0;
-    }
-    sum += u_light_color[i] * (max(dot(normal, towards), 0.0) * attenuation);
-  }
-  return sum;
-}
-#endif
-void main() {
-#ifdef EYE_SPACE
-  vec4 eye = u_world_view * vec4(a_position, 1.0);
-  vec4 p = u_projection * eye;
-#else
-  vec4 p = u_transform * vec4(a_position, 1.0);
-#endif
-#ifdef FOG
-  v_fog = clamp(u_fog.x - eye.z * u_fog.y, 0.0, 1.0);
-#endif
-  p.x += p.w * u_pixel.x;
-  p.y = -(p.y - p.w * u_pixel.y);
-  p.z = 2.0 * p.z - p.w;
-  gl_Position = p;
-#ifdef LIGHTING
-  // Normals are not renormalised: a scaling world transform scales the
-  // light too, as on the fixed-function device.
-  v_color = vec4(min(a_color.rgb * Diffuse(eye.xyz, u_normal_matrix * a_normal), 1.0),
-                 a_color.a);
-#else
-  v_color = a_color;
-#endif
-#ifdef HAS_TEXTURE
-  v_uv = a_uv;
-#endif
-}
-)";
-
-const char* kFragmentShader = R"(
-SHADE in vec4 v_color;
-#ifdef HAS_TEXTURE
-in vec2 v_uv;
-uniform sampler2D u_texture;
-#endif
-#ifdef FOG
-in float v_fog;
-uniform vec3 u_fog_color;
-#endif
-#ifdef ALPHA_TEST
-uniform int u_alpha_func;
-uniform float u_alpha_ref;
-#endif
-out vec4 o_color;
-void main() {
-#ifdef HAS_TEXTURE
-  vec4 t = texture(u_texture, v_uv);
-#else
-  vec4 t = vec4(1.0);
-#endif
-#ifdef MODULATE
-  vec4 c = t * v_color;
-#else
-  vec4 c = t;
-#endif
-#ifdef ALPHA_TEST
-  float a = floor(c.a * 255.0 + 0.5);
-  bool pass;
-  switch (u_alpha_func) {
-    case 1: pass = false; break;
-    case 2: pass = a < u_alpha_ref; break;
-    case 3: pass = a == u_alpha_ref; break;
-    case 4: pass = a <= u_alpha_ref; break;
-    case 5: pass = a > u_alpha_ref; break;
-    case 6: pass = a != u_alpha_ref; break;
-    case 7: pass = a >= u_alpha_ref; break;
-    default: pass = true; break;
-  }
-  if (!pass) discard;
-#endif
-#ifdef FOG
-  c.rgb = mix(u_fog_color, c.rgb, v_fog);
-#endif
-  o_color = c;
-}
-)";
-
-// The states a shader variant is made for, as bits of its index.
-constexpr unsigned kVariantFlat = 1, kVariantTexture = 2, kVariantModulate = 4,
-                   kVariantAlphaTest = 8, kVariantFog = 16, kVariantLighting = 32,
-                   kVariantCount = 64;
+// read-back all run from the top as the drawing code expects.
 
 enum class BatchKind { None, Points, Lines, Triangles };
 
@@ -317,6 +181,9 @@ class GlDevice final : public GraphicsDevice {
   void BindTarget();
   void ApplyViewport();
   void ApplySampler();
+  // Brings the texture and its addressing to what was last set, first
+  // drawing what was gathered under the old ones.
+  void ApplyTextureStates();
   bool TexelAligned();
   // Adds a primitive list to the batch of its vertex kind.
   template <typename Vertex>
@@ -383,9 +250,12 @@ class GlDevice final : public GraphicsDevice {
   std::map<uint32_t, LightSlot> lights_;
   std::vector<DeviceLight> active_lights_;
   TextureFilter filter_ = TextureFilter::Point;
-  TextureAddress address_ = TextureAddress::Wrap;
+  // The texture and its addressing take effect at the next draw, so that
+  // setting them and back again between draws of one batch keeps it whole;
+  // texture_ and address_ are those of the batch being gathered.
+  TextureAddress address_ = TextureAddress::Wrap, wanted_address_ = TextureAddress::Wrap;
   TextureOp texture_op_ = TextureOp::Modulate;
-  TextureHandle texture_ = kNoTexture;
+  TextureHandle texture_ = kNoTexture, wanted_texture_ = kNoTexture;
   TextureHandle target_ = kBackBuffer;
   uint64_t uniforms_version_ = 1;
   GLuint current_program_ = 0;
@@ -423,15 +293,7 @@ GlDevice::~GlDevice() {
 }
 
 bool GlDevice::BuildProgram(Program& program, unsigned variant, std::string* error) {
-  std::string header = std::string("#version 330 core\n#define SHADE ") +
-                       ((variant & kVariantFlat) ? "flat" : "") + "\n";
-  if (variant & kVariantTexture) header += "#define HAS_TEXTURE\n";
-  if (variant & kVariantModulate) header += "#define MODULATE\n";
-  if (variant & kVariantAlphaTest) header += "#define ALPHA_TEST\n";
-  if (variant & kVariantFog) header += "#define FOG\n";
-  if (variant & kVariantLighting) {
-    header += "#define LIGHTING\n#define MAX_LIGHTS " + std::to_string(kMaxActiveLights) + "\n";
-  }
+  const std::string header = ShaderHeader(variant);
   auto compile = [&](GLenum kind, const char* body) -> GLuint {
     GLuint shader = glCreateShader(kind);
     const char* parts[2] = {header.c_str(), body};
@@ -448,9 +310,9 @@ bool GlDevice::BuildProgram(Program& program, unsigned variant, std::string* err
     }
     return shader;
   };
-  GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShader);
+  GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShaderBody);
   if (!vertex) return false;
-  GLuint fragment = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+  GLuint fragment = compile(GL_FRAGMENT_SHADER, kFragmentShaderBody);
   if (!fragment) {
     glDeleteShader(vertex);
     return false;
@@ -1049,12 +911,7 @@ void GlDevice::SetTextureFilter(TextureFilter filter) {
   ApplySampler();
 }
 
-void GlDevice::SetTextureAddress(TextureAddress address) {
-  if (address == address_) return;
-  Flush();
-  address_ = address;
-  ApplySampler();
-}
+void GlDevice::SetTextureAddress(TextureAddress address) { wanted_address_ = address; }
 
 void GlDevice::SetTextureOp(TextureOp op) {
   if (op == texture_op_) return;
@@ -1136,6 +993,7 @@ void GlDevice::ReleaseTexture(TextureHandle handle) {
   GlTexture* texture = Find(handle);
   if (texture == nullptr) return;
   Flush();
+  if (handle == wanted_texture_) wanted_texture_ = kNoTexture;
   if (handle == texture_) {
     texture_ = kNoTexture;
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -1170,15 +1028,24 @@ bool GlDevice::UpdateTexture(TextureHandle handle, int x, int y, int width, int 
 }
 
 void GlDevice::SetTexture(TextureHandle handle) {
-  if (Find(handle) == nullptr) handle = kNoTexture;
-  if (handle == texture_) return;
+  wanted_texture_ = Find(handle) == nullptr ? kNoTexture : handle;
+}
+
+void GlDevice::ApplyTextureStates() {
+  if (wanted_texture_ == texture_ && wanted_address_ == address_) return;
   Flush();
-  // Only going from textured to untextured drawing or back changes what
-  // the shaders are told.
-  if ((texture_ == kNoTexture) != (handle == kNoTexture)) InvalidateUniforms();
-  texture_ = handle;
-  GlTexture* texture = Find(handle);
-  glBindTexture(GL_TEXTURE_2D, texture ? texture->id : 0);
+  if (wanted_address_ != address_) {
+    address_ = wanted_address_;
+    ApplySampler();
+  }
+  if (wanted_texture_ != texture_) {
+    // Only going from textured to untextured drawing or back changes what
+    // the shaders are told.
+    if ((texture_ == kNoTexture) != (wanted_texture_ == kNoTexture)) InvalidateUniforms();
+    texture_ = wanted_texture_;
+    GlTexture* texture = Find(texture_);
+    glBindTexture(GL_TEXTURE_2D, texture ? texture->id : 0);
+  }
 }
 
 bool GlDevice::SetRenderTarget(TextureHandle target) {
@@ -1253,6 +1120,7 @@ void GlDevice::Append(PrimitiveType type, int count, const Vertex* vertices,
     case PrimitiveType::TriangleFan: kind = BatchKind::Triangles; break;
     default: return;
   }
+  ApplyTextureStates();
   const size_t needed = size_t(VertexCountFor(type, count));  // vertices used
   const size_t gathered = batch_.size() + batch_3d_.size();
   if (gathered > 0 &&

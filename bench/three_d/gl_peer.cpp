@@ -1,0 +1,178 @@
+#include "bench/three_d/gl_peer.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+
+#include "platform/gl_shaders.h"
+
+namespace vendrel::bench {
+
+namespace {
+
+GLuint Compile(GLenum kind, const std::string& header, const char* body, std::string* error) {
+  GLuint shader = glCreateShader(kind);
+  const char* parts[2] = {header.c_str(), body};
+  glShaderSource(shader, 2, parts, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    *error = log;
+    return 0;
+  }
+  return shader;
+}
+
+// The uniforms the device sends for this variant, with the world transform
+// the identity: lights go to camera space through the view.
+void SendUniforms(GLuint program, const PeerScene& s, int width, int height) {
+  auto location = [program](const char* name) { return glGetUniformLocation(program, name); };
+  glUniformMatrix4fv(location("u_world_view"), 1, GL_FALSE, &s.view.m[0][0]);
+  glUniformMatrix4fv(location("u_projection"), 1, GL_FALSE, &s.projection.m[0][0]);
+  glUniform2f(location("u_pixel"), 1.0f / float(width), 1.0f / float(height));
+  glUniform1i(location("u_alpha_func"), 5);  // greater than 0
+  glUniform1f(location("u_alpha_ref"), 0.0f);
+  glUniform1i(location("u_texture"), 0);
+  // The view turns without scaling: its own upper part takes normals.
+  float normal[9];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) normal[i * 3 + j] = s.view.m[i][j];
+  glUniformMatrix3fv(location("u_normal_matrix"), 1, GL_FALSE, normal);
+  const auto& v = s.view.m;
+  float position[platform::kMaxActiveLights][4] = {}, color[platform::kMaxActiveLights][3] = {},
+        attenuation[platform::kMaxActiveLights][4] = {};
+  int count = 0;
+  for (const platform::DeviceLight& light : s.lights) {
+    if (count == platform::kMaxActiveLights) break;
+    float* p = position[count];
+    bool directional = light.type == platform::LightType::Directional;
+    float x = directional ? light.dx : light.x, y = directional ? light.dy : light.y,
+          z = directional ? light.dz : light.z;
+    for (int j = 0; j < 3; ++j) p[j] = x * v[0][j] + y * v[1][j] + z * v[2][j];
+    if (directional) {
+      float length = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+      for (int j = 0; j < 3; ++j) p[j] = length > 0 ? -p[j] / length : 0;
+    } else {
+      for (int j = 0; j < 3; ++j) p[j] += v[3][j];
+      p[3] = 1;
+    }
+    color[count][0] = light.red;
+    color[count][1] = light.green;
+    color[count][2] = light.blue;
+    attenuation[count][0] = light.range;
+    attenuation[count][1] = light.attenuation0;
+    attenuation[count][2] = light.attenuation1;
+    attenuation[count][3] = light.attenuation2;
+    ++count;
+  }
+  glUniform1i(location("u_light_count"), count);
+  glUniform4fv(location("u_light_position"), platform::kMaxActiveLights, &position[0][0]);
+  glUniform3fv(location("u_light_color"), platform::kMaxActiveLights, &color[0][0]);
+  glUniform4fv(location("u_light_attenuation"), platform::kMaxActiveLights, &attenuation[0][0]);
+}
+
+}  // namespace
+
+bool RunPeer(platform::Window& window, const PeerScene& scene, int width, int height, int warm_up,
+             int frames, std::vector<double>& times, std::string* error) {
+  auto* sdl = static_cast<SDL_Window*>(window.NativeHandle());
+  SDL_GLContext context = SDL_GL_CreateContext(sdl);
+  if (context == nullptr) {
+    *error = SDL_GetError();
+    return false;
+  }
+  SDL_GL_MakeCurrent(sdl, context);
+  const unsigned variant = platform::kVariantTexture | platform::kVariantModulate |
+                           platform::kVariantAlphaTest | platform::kVariantLighting;
+  const std::string header = platform::ShaderHeader(variant);
+  GLuint vertex = Compile(GL_VERTEX_SHADER, header, platform::kVertexShaderBody, error);
+  GLuint fragment = Compile(GL_FRAGMENT_SHADER, header, platform::kFragmentShaderBody, error);
+  if (vertex == 0 || fragment == 0) return false;
+  GLuint program = glCreateProgram();
+  glAttachShader(program, vertex);
+  glAttachShader(program, fragment);
+  glLinkProgram(program);
+  glUseProgram(program);
+  SendUniforms(program, scene, width, height);
+
+  GLuint color = 0, depth = 0, framebuffer = 0;
+  glGenRenderbuffers(1, &color);
+  glBindRenderbuffer(GL_RENDERBUFFER, color);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, width, height);
+  glGenRenderbuffers(1, &depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  glGenFramebuffers(1, &framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+  glViewport(0, 0, width, height);
+
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, scene.texture.width, scene.texture.height, 0, GL_BGRA,
+               GL_UNSIGNED_INT_8_8_8_8_REV, scene.texture.pixels.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+
+  GLuint vao = 0, buffers[2] = {};
+  glGenVertexArrays(1, &vao);
+  glBindVertexArray(vao);
+  glGenBuffers(2, buffers);
+  glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(scene.vertices.size() * sizeof(platform::DeviceVertex3D)),
+               scene.vertices.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(scene.indices.size() * sizeof(uint32_t)),
+               scene.indices.data(), GL_STATIC_DRAW);
+  constexpr GLsizei stride = sizeof(platform::DeviceVertex3D);
+  auto at = [](size_t offset) { return reinterpret_cast<void*>(offset); };
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(platform::DeviceVertex3D, x)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        at(offsetof(platform::DeviceVertex3D, color)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(platform::DeviceVertex3D, u)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(platform::DeviceVertex3D, nx)));
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_DITHER);
+  glClearColor(0, 0, 0, 1);
+  glClearDepth(1.0);
+  uint32_t pixel = 0;
+  for (int f = 0; f < warm_up + frames; ++f) {
+    auto start = std::chrono::steady_clock::now();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDrawElements(GL_TRIANGLES, GLsizei(scene.indices.size()), GL_UNSIGNED_INT, nullptr);
+    glReadPixels(0, 0, 1, 1, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, &pixel);
+    auto end = std::chrono::steady_clock::now();
+    if (f >= warm_up) times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+  }
+  glDeleteBuffers(2, buffers);
+  glDeleteVertexArrays(1, &vao);
+  glDeleteTextures(1, &texture);
+  glDeleteFramebuffers(1, &framebuffer);
+  glDeleteRenderbuffers(1, &color);
+  glDeleteRenderbuffers(1, &depth);
+  glDeleteProgram(program);
+  glDeleteShader(vertex);
+  glDeleteShader(fragment);
+  SDL_GL_MakeCurrent(sdl, nullptr);
+  SDL_GL_DeleteContext(context);
+  return true;
+}
+
+}  // namespace vendrel::bench
