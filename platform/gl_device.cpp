@@ -62,28 +62,6 @@ GLenum GlCompare(CompareFunc func) {
   return GL_ALWAYS;
 }
 
-// The 3 by 3 matrix that takes normals (row vectors) the way [m] takes
-// positions on a fixed-function device: the inverse transpose of its upper
-// left part, as OpenGL wants a mat3 laid out. Zero when it has no inverse.
-void NormalMatrix(const DeviceMatrix& m, float (&out)[9]) {
-  const auto& a = m.m;
-  float cofactor[3][3];
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
-      cofactor[i][j] = a[i1][j1] * a[i2][j2] - a[i1][j2] * a[i2][j1];
-    }
-  }
-  float determinant = a[0][0] * cofactor[0][0] + a[0][1] * cofactor[0][1] + a[0][2] * cofactor[0][2];
-  float scale = determinant != 0 ? 1.0f / determinant : 0.0f;
-  // The inverse transpose is the cofactor matrix over the determinant; sent
-  // untransposed, OpenGL reads it as its transpose, the plain inverse, which
-  // times a column normal equals the row normal times the inverse transpose.
-  for (int i = 0; i < 3; ++i) {
-    for (int j = 0; j < 3; ++j) out[i * 3 + j] = cofactor[i][j] * scale;
-  }
-}
-
 DeviceMatrix Multiply(const DeviceMatrix& a, const DeviceMatrix& b) {
   DeviceMatrix r;
   for (int i = 0; i < 4; ++i) {
@@ -853,43 +831,14 @@ void GlDevice::ChooseActiveLights() {
 }
 
 void GlDevice::SendLights(const Program& program) {
-  float position[kMaxActiveLights][4] = {}, color[kMaxActiveLights][3] = {},
-        attenuation[kMaxActiveLights][4] = {};
-  // Lights are given in world coordinates; the view takes them to camera
-  // space, where the vertices are lit.
-  const auto& v = view_.m;
-  int count = 0;
-  for (const DeviceLight& light : active_lights_) {
-    float* p = position[count];
-    if (light.type == LightType::Directional) {
-      float d[3];
-      for (int j = 0; j < 3; ++j) d[j] = light.dx * v[0][j] + light.dy * v[1][j] + light.dz * v[2][j];
-      float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-      float scale = length > 0 ? -1.0f / length : 0.0f;
-      for (int j = 0; j < 3; ++j) p[j] = d[j] * scale;
-      p[3] = 0;
-    } else {
-      for (int j = 0; j < 3; ++j) {
-        p[j] = light.x * v[0][j] + light.y * v[1][j] + light.z * v[2][j] + v[3][j];
-      }
-      p[3] = 1;
-    }
-    color[count][0] = light.red;
-    color[count][1] = light.green;
-    color[count][2] = light.blue;
-    attenuation[count][0] = light.range;
-    attenuation[count][1] = light.attenuation0;
-    attenuation[count][2] = light.attenuation1;
-    attenuation[count][3] = light.attenuation2;
-    ++count;
-  }
+  const LightUniforms lights = CameraSpaceLights(view_, active_lights_);
   float normal[9];
   NormalMatrix(world_view_, normal);
   glUniformMatrix3fv(program.normal_matrix, 1, GL_FALSE, normal);
-  glUniform1i(program.light_count, count);
-  glUniform4fv(program.light_position, kMaxActiveLights, &position[0][0]);
-  glUniform3fv(program.light_color, kMaxActiveLights, &color[0][0]);
-  glUniform4fv(program.light_attenuation, kMaxActiveLights, &attenuation[0][0]);
+  glUniform1i(program.light_count, lights.count);
+  glUniform4fv(program.light_position, kMaxActiveLights, &lights.position[0][0]);
+  glUniform3fv(program.light_color, kMaxActiveLights, &lights.color[0][0]);
+  glUniform4fv(program.light_attenuation, kMaxActiveLights, &lights.attenuation[0][0]);
 }
 
 void GlDevice::SetFog(bool enable, uint32_t color, float start, float end) {

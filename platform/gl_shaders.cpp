@@ -1,6 +1,6 @@
 #include "platform/gl_shaders.h"
 
-#include "platform/graphics_device.h"
+#include <cmath>
 
 namespace vendrel::platform {
 
@@ -150,6 +150,59 @@ std::string ShaderHeader(unsigned variant) {
     header += "#define LIGHTING\n#define MAX_LIGHTS " + std::to_string(kMaxActiveLights) + "\n";
   }
   return header;
+}
+
+LightUniforms CameraSpaceLights(const DeviceMatrix& view, const std::vector<DeviceLight>& lights) {
+  LightUniforms out;
+  const auto& v = view.m;
+  for (const DeviceLight& light : lights) {
+    if (out.count == kMaxActiveLights) break;
+    float* p = out.position[out.count];
+    if (light.type == LightType::Directional) {
+      // The unit direction towards the light.
+      float d[3];
+      for (int j = 0; j < 3; ++j) d[j] = light.dx * v[0][j] + light.dy * v[1][j] + light.dz * v[2][j];
+      float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+      float scale = length > 0 ? -1.0f / length : 0.0f;
+      for (int j = 0; j < 3; ++j) p[j] = d[j] * scale;
+      p[3] = 0;
+    } else {
+      for (int j = 0; j < 3; ++j) {
+        p[j] = light.x * v[0][j] + light.y * v[1][j] + light.z * v[2][j] + v[3][j];
+      }
+      p[3] = 1;
+    }
+    float* c = out.color[out.count];
+    c[0] = light.red;
+    c[1] = light.green;
+    c[2] = light.blue;
+    float* a = out.attenuation[out.count];
+    a[0] = light.range;
+    a[1] = light.attenuation0;
+    a[2] = light.attenuation1;
+    a[3] = light.attenuation2;
+    ++out.count;
+  }
+  return out;
+}
+
+void NormalMatrix(const DeviceMatrix& m, float (&out)[9]) {
+  const auto& a = m.m;
+  float cofactor[3][3];
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+      cofactor[i][j] = a[i1][j1] * a[i2][j2] - a[i1][j2] * a[i2][j1];
+    }
+  }
+  float determinant = a[0][0] * cofactor[0][0] + a[0][1] * cofactor[0][1] + a[0][2] * cofactor[0][2];
+  float scale = determinant != 0 ? 1.0f / determinant : 0.0f;
+  // The inverse transpose is the cofactor matrix over the determinant; sent
+  // untransposed, OpenGL reads it as its transpose, the plain inverse, which
+  // times a column normal equals the row normal times the inverse transpose.
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) out[i * 3 + j] = cofactor[i][j] * scale;
+  }
 }
 
 }  // namespace vendrel::platform

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "platform/graphics_device.h"
 
 namespace vendrel::platform {
 
@@ -18,5 +21,21 @@ inline constexpr unsigned kVariantFlat = 1, kVariantTexture = 2, kVariantModulat
 std::string ShaderHeader(unsigned variant);
 extern const char* const kVertexShaderBody;
 extern const char* const kFragmentShaderBody;
+
+// The uniforms of the lighting variant: up to kMaxActiveLights lights in
+// camera space (see the vertex shader for their layout).
+struct LightUniforms {
+  int count = 0;
+  float position[kMaxActiveLights][4] = {};
+  float color[kMaxActiveLights][3] = {};
+  float attenuation[kMaxActiveLights][4] = {};
+};
+// [lights], given in world coordinates, taken to camera space by [view].
+LightUniforms CameraSpaceLights(const DeviceMatrix& view, const std::vector<DeviceLight>& lights);
+
+// The 3 by 3 matrix, as OpenGL reads a mat3, that takes normals (row
+// vectors) the way [m] takes positions on a fixed-function device: the
+// inverse transpose of its upper left part. Zero when it has no inverse.
+void NormalMatrix(const DeviceMatrix& m, float (&out)[9]);
 
 }  // namespace vendrel::platform

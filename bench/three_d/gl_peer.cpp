@@ -4,7 +4,6 @@
 #include <epoxy/gl.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstddef>
 
 #include "platform/gl_shaders.h"
@@ -39,42 +38,15 @@ void SendUniforms(GLuint program, const PeerScene& s, int width, int height) {
   glUniform1i(location("u_alpha_func"), 5);  // greater than 0
   glUniform1f(location("u_alpha_ref"), 0.0f);
   glUniform1i(location("u_texture"), 0);
-  // The view turns without scaling: its own upper part takes normals.
   float normal[9];
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) normal[i * 3 + j] = s.view.m[i][j];
+  platform::NormalMatrix(s.view, normal);
   glUniformMatrix3fv(location("u_normal_matrix"), 1, GL_FALSE, normal);
-  const auto& v = s.view.m;
-  float position[platform::kMaxActiveLights][4] = {}, color[platform::kMaxActiveLights][3] = {},
-        attenuation[platform::kMaxActiveLights][4] = {};
-  int count = 0;
-  for (const platform::DeviceLight& light : s.lights) {
-    if (count == platform::kMaxActiveLights) break;
-    float* p = position[count];
-    bool directional = light.type == platform::LightType::Directional;
-    float x = directional ? light.dx : light.x, y = directional ? light.dy : light.y,
-          z = directional ? light.dz : light.z;
-    for (int j = 0; j < 3; ++j) p[j] = x * v[0][j] + y * v[1][j] + z * v[2][j];
-    if (directional) {
-      float length = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
-      for (int j = 0; j < 3; ++j) p[j] = length > 0 ? -p[j] / length : 0;
-    } else {
-      for (int j = 0; j < 3; ++j) p[j] += v[3][j];
-      p[3] = 1;
-    }
-    color[count][0] = light.red;
-    color[count][1] = light.green;
-    color[count][2] = light.blue;
-    attenuation[count][0] = light.range;
-    attenuation[count][1] = light.attenuation0;
-    attenuation[count][2] = light.attenuation1;
-    attenuation[count][3] = light.attenuation2;
-    ++count;
-  }
-  glUniform1i(location("u_light_count"), count);
-  glUniform4fv(location("u_light_position"), platform::kMaxActiveLights, &position[0][0]);
-  glUniform3fv(location("u_light_color"), platform::kMaxActiveLights, &color[0][0]);
-  glUniform4fv(location("u_light_attenuation"), platform::kMaxActiveLights, &attenuation[0][0]);
+  const platform::LightUniforms lights = platform::CameraSpaceLights(s.view, s.lights);
+  glUniform1i(location("u_light_count"), lights.count);
+  glUniform4fv(location("u_light_position"), platform::kMaxActiveLights, &lights.position[0][0]);
+  glUniform3fv(location("u_light_color"), platform::kMaxActiveLights, &lights.color[0][0]);
+  glUniform4fv(location("u_light_attenuation"), platform::kMaxActiveLights,
+               &lights.attenuation[0][0]);
 }
 
 }  // namespace
