@@ -271,44 +271,8 @@ GlDevice::~GlDevice() {
 }
 
 bool GlDevice::BuildProgram(Program& program, unsigned variant, std::string* error) {
-  const std::string header = ShaderHeader(variant);
-  auto compile = [&](GLenum kind, const char* body) -> GLuint {
-    GLuint shader = glCreateShader(kind);
-    const char* parts[2] = {header.c_str(), body};
-    glShaderSource(shader, 2, parts, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-      char log[1024] = {};
-      glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-      if (error) *error = std::string("shader compilation failed: ") + log;
-      glDeleteShader(shader);
-      return 0;
-    }
-    return shader;
-  };
-  GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShaderBody);
-  if (!vertex) return false;
-  GLuint fragment = compile(GL_FRAGMENT_SHADER, kFragmentShaderBody);
-  if (!fragment) {
-    glDeleteShader(vertex);
-    return false;
-  }
-  program.id = glCreateProgram();
-  glAttachShader(program.id, vertex);
-  glAttachShader(program.id, fragment);
-  glLinkProgram(program.id);
-  glDeleteShader(vertex);
-  glDeleteShader(fragment);
-  GLint ok = 0;
-  glGetProgramiv(program.id, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetProgramInfoLog(program.id, sizeof log, nullptr, log);
-    if (error) *error = std::string("shader link failed: ") + log;
-    return false;
-  }
+  program.id = BuildShaderProgram(variant, error);
+  if (program.id == 0) return false;
   program.world_view = glGetUniformLocation(program.id, "u_world_view");
   program.projection = glGetUniformLocation(program.id, "u_projection");
   program.transform = glGetUniformLocation(program.id, "u_transform");

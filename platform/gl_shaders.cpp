@@ -1,5 +1,7 @@
 #include "platform/gl_shaders.h"
 
+#include <epoxy/gl.h>
+
 #include <cmath>
 
 namespace vendrel::platform {
@@ -150,6 +152,49 @@ std::string ShaderHeader(unsigned variant) {
     header += "#define LIGHTING\n#define MAX_LIGHTS " + std::to_string(kMaxActiveLights) + "\n";
   }
   return header;
+}
+
+unsigned BuildShaderProgram(unsigned variant, std::string* error) {
+  const std::string header = ShaderHeader(variant);
+  auto compile = [&](GLenum kind, const char* body) -> GLuint {
+    GLuint shader = glCreateShader(kind);
+    const char* parts[2] = {header.c_str(), body};
+    glShaderSource(shader, 2, parts, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+      char log[1024] = {};
+      glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+      if (error) *error = std::string("shader compilation failed: ") + log;
+      glDeleteShader(shader);
+      return 0;
+    }
+    return shader;
+  };
+  GLuint vertex = compile(GL_VERTEX_SHADER, kVertexShaderBody);
+  if (!vertex) return 0;
+  GLuint fragment = compile(GL_FRAGMENT_SHADER, kFragmentShaderBody);
+  if (!fragment) {
+    glDeleteShader(vertex);
+    return 0;
+  }
+  GLuint program = glCreateProgram();
+  glAttachShader(program, vertex);
+  glAttachShader(program, fragment);
+  glLinkProgram(program);
+  glDeleteShader(vertex);
+  glDeleteShader(fragment);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    if (error) *error = std::string("shader link failed: ") + log;
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
 }
 
 LightUniforms CameraSpaceLights(const DeviceMatrix& view, const std::vector<DeviceLight>& lights) {

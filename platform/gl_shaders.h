@@ -22,6 +22,10 @@ std::string ShaderHeader(unsigned variant);
 extern const char* const kVertexShaderBody;
 extern const char* const kFragmentShaderBody;
 
+// Compiles and links the shaders of [variant] in the current OpenGL
+// context: the program's name, or 0 with the reason in [error].
+unsigned BuildShaderProgram(unsigned variant, std::string* error);
+
 // The uniforms of the lighting variant: up to kMaxActiveLights lights in
 // camera space (see the vertex shader for their layout).
 struct LightUniforms {

@@ -12,22 +12,6 @@ namespace vendrel::bench {
 
 namespace {
 
-GLuint Compile(GLenum kind, const std::string& header, const char* body, std::string* error) {
-  GLuint shader = glCreateShader(kind);
-  const char* parts[2] = {header.c_str(), body};
-  glShaderSource(shader, 2, parts, nullptr);
-  glCompileShader(shader);
-  GLint ok = 0;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    *error = log;
-    return 0;
-  }
-  return shader;
-}
-
 // The uniforms the device sends for this variant, with the world transform
 // the identity: lights go to camera space through the view.
 void SendUniforms(GLuint program, const PeerScene& s, int width, int height) {
@@ -62,14 +46,8 @@ bool RunPeer(platform::Window& window, const PeerScene& scene, int width, int he
   SDL_GL_MakeCurrent(sdl, context);
   const unsigned variant = platform::kVariantTexture | platform::kVariantModulate |
                            platform::kVariantAlphaTest | platform::kVariantLighting;
-  const std::string header = platform::ShaderHeader(variant);
-  GLuint vertex = Compile(GL_VERTEX_SHADER, header, platform::kVertexShaderBody, error);
-  GLuint fragment = Compile(GL_FRAGMENT_SHADER, header, platform::kFragmentShaderBody, error);
-  if (vertex == 0 || fragment == 0) return false;
-  GLuint program = glCreateProgram();
-  glAttachShader(program, vertex);
-  glAttachShader(program, fragment);
-  glLinkProgram(program);
+  GLuint program = platform::BuildShaderProgram(variant, error);
+  if (program == 0) return false;
   glUseProgram(program);
   SendUniforms(program, scene, width, height);
 
@@ -140,8 +118,6 @@ bool RunPeer(platform::Window& window, const PeerScene& scene, int width, int he
   glDeleteRenderbuffers(1, &color);
   glDeleteRenderbuffers(1, &depth);
   glDeleteProgram(program);
-  glDeleteShader(vertex);
-  glDeleteShader(fragment);
   SDL_GL_MakeCurrent(sdl, nullptr);
   SDL_GL_DeleteContext(context);
   return true;
