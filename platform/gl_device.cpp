@@ -333,29 +333,14 @@ bool GlDevice::Initialise(int width, int height, std::string* error) {
 
   glGenBuffers(1, &vbo_);
   glGenBuffers(1, &ibo_);
-  auto describe = [this](GLuint& vao, GLsizei stride, size_t position, size_t color, size_t uv) {
+  for (bool three_d : {true, false}) {
+    GLuint& vao = three_d ? vao_3d_ : vao_;
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);  // part of the vertex array's state
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(position));
-    // The colour word 0xAARRGGBB lies in memory as blue, green, red, alpha.
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<void*>(color));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(uv));
-  };
-  describe(vao_3d_, sizeof(DeviceVertex3D), offsetof(DeviceVertex3D, x),
-           offsetof(DeviceVertex3D, color), offsetof(DeviceVertex3D, u));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(DeviceVertex3D),
-                        reinterpret_cast<void*>(offsetof(DeviceVertex3D, nx)));
-  // Plain vertices leave the normal disabled: it reads (0, 0, 0).
-  describe(vao_, sizeof(DeviceVertex), offsetof(DeviceVertex, x), offsetof(DeviceVertex, color),
-           offsetof(DeviceVertex, u));
-  glVertexAttrib3f(3, 0.0f, 0.0f, 0.0f);
+    DescribeVertexInputs(three_d);
+  }
   bound_vao_ = vao_;
 
   glGenSamplers(1, &sampler_);

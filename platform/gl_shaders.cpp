@@ -3,6 +3,7 @@
 #include <epoxy/gl.h>
 
 #include <cmath>
+#include <cstddef>
 
 namespace vendrel::platform {
 
@@ -195,6 +196,32 @@ unsigned BuildShaderProgram(unsigned variant, std::string* error) {
     return 0;
   }
   return program;
+}
+
+void DescribeVertexInputs(bool three_d) {
+  auto describe = [](GLsizei stride, size_t position, size_t color, size_t uv) {
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(position));
+    // The colour word 0xAARRGGBB lies in memory as blue, green, red, alpha.
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          reinterpret_cast<void*>(color));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(uv));
+  };
+  if (three_d) {
+    describe(sizeof(DeviceVertex3D), offsetof(DeviceVertex3D, x), offsetof(DeviceVertex3D, color),
+             offsetof(DeviceVertex3D, u));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(DeviceVertex3D),
+                          reinterpret_cast<void*>(offsetof(DeviceVertex3D, nx)));
+  } else {
+    describe(sizeof(DeviceVertex), offsetof(DeviceVertex, x), offsetof(DeviceVertex, color),
+             offsetof(DeviceVertex, u));
+    // Plain vertices leave the normal disabled: it reads (0, 0, 0).
+    glDisableVertexAttribArray(3);
+    glVertexAttrib3f(3, 0.0f, 0.0f, 0.0f);
+  }
 }
 
 LightUniforms CameraSpaceLights(const DeviceMatrix& view, const std::vector<DeviceLight>& lights) {

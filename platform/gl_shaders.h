@@ -26,6 +26,11 @@ extern const char* const kFragmentShaderBody;
 // context: the program's name, or 0 with the reason in [error].
 unsigned BuildShaderProgram(unsigned variant, std::string* error);
 
+// Points the shaders' vertex inputs, in the bound vertex array, at records
+// in the bound array buffer: DeviceVertex3D records when [three_d], else
+// DeviceVertex records, whose normal reads (0, 0, 0).
+void DescribeVertexInputs(bool three_d);
+
 // The uniforms of the lighting variant: up to kMaxActiveLights lights in
 // camera space (see the vertex shader for their layout).
 struct LightUniforms {

@@ -6,9 +6,11 @@
 // limit of this renderer for this work. Each frame ends by reading one
 // pixel back, which waits for the drawing on both sides. Prints
 //   "vendrel <median ms>", "peer <median ms>", "ratio <vendrel / peer>"
-// with the medians of FRAMES frames after 3 of warm-up.
+// A round times FRAMES frames after 3 of warm-up on each side in turn;
+// the figures are the medians over ROUNDS rounds of each side's median
+// frame time and of their ratio.
 //
-// Usage: bench_three_d [FRAMES]   (default 20)
+// Usage: bench_three_d [FRAMES] [ROUNDS]   (default 20 and 3)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -149,6 +151,8 @@ void RecordScene(bench::PeerScene& scene) {
 int main(int argc, char** argv) {
   int frames = argc > 1 ? std::atoi(argv[1]) : 20;
   if (frames <= 0) frames = 20;
+  int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+  if (rounds <= 0) rounds = 3;
   bench::PeerScene scene;
   RecordScene(scene);
 
@@ -173,25 +177,31 @@ int main(int argc, char** argv) {
   SetUpScene();
   int texture = graphics::TextureFromBitmap(Checker());
   int model = TerrainModel();
-  std::vector<double> times;
-  for (int f = 0; f < kWarmUp + frames; ++f) {
-    auto start = std::chrono::steady_clock::now();
-    DrawScene(texture, model);
-    graphics::Capture(0, 0, 1, 1);
-    auto end = std::chrono::steady_clock::now();
-    if (f >= kWarmUp) times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+  // The sides take turns, so that other work on the machine weighs on
+  // both alike; each round's ratio is of its medians, and the figures are
+  // the medians over the rounds.
+  std::vector<double> vendrel_ms, peer_ms, ratios;
+  for (int round = 0; round < rounds; ++round) {
+    std::vector<double> times;
+    for (int f = 0; f < kWarmUp + frames; ++f) {
+      auto start = std::chrono::steady_clock::now();
+      DrawScene(texture, model);
+      graphics::Capture(0, 0, 1, 1);
+      auto end = std::chrono::steady_clock::now();
+      if (f >= kWarmUp) times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    std::vector<double> peer_times;
+    if (!bench::RunPeer(*window, scene, kWidth, kHeight, kWarmUp, frames, peer_times, &error)) {
+      std::fprintf(stderr, "bench_three_d: peer failed: %s\n", error.c_str());
+      return 1;
+    }
+    vendrel_ms.push_back(Median(times));
+    peer_ms.push_back(Median(peer_times));
+    ratios.push_back(vendrel_ms.back() / peer_ms.back());
   }
-  double vendrel = Median(times);
-  std::printf("vendrel %.3f ms (%zu triangles)\n", vendrel, scene.indices.size() / 3);
-  std::fflush(stdout);
+  std::printf("vendrel %.3f ms (%zu triangles)\npeer %.3f ms\nratio %.2f\n", Median(vendrel_ms),
+              scene.indices.size() / 3, Median(peer_ms), Median(ratios));
+  graphics::ModelDestroy(model);
   graphics::DestroyDevice();
-
-  std::vector<double> peer_times;
-  if (!bench::RunPeer(*window, scene, kWidth, kHeight, kWarmUp, frames, peer_times, &error)) {
-    std::fprintf(stderr, "bench_three_d: peer failed: %s\n", error.c_str());
-    return 1;
-  }
-  double peer = Median(peer_times);
-  std::printf("peer %.3f ms\nratio %.2f\n", peer, vendrel / peer);
   return 0;
 }

@@ -4,7 +4,6 @@
 #include <epoxy/gl.h>
 
 #include <chrono>
-#include <cstddef>
 
 #include "platform/gl_shaders.h"
 
@@ -38,6 +37,7 @@ void SendUniforms(GLuint program, const PeerScene& s, int width, int height) {
 bool RunPeer(platform::Window& window, const PeerScene& scene, int width, int height, int warm_up,
              int frames, std::vector<double>& times, std::string* error) {
   auto* sdl = static_cast<SDL_Window*>(window.NativeHandle());
+  SDL_GLContext previous = SDL_GL_GetCurrentContext();
   SDL_GLContext context = SDL_GL_CreateContext(sdl);
   if (context == nullptr) {
     *error = SDL_GetError();
@@ -83,17 +83,7 @@ bool RunPeer(platform::Window& window, const PeerScene& scene, int width, int he
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(scene.indices.size() * sizeof(uint32_t)),
                scene.indices.data(), GL_STATIC_DRAW);
-  constexpr GLsizei stride = sizeof(platform::DeviceVertex3D);
-  auto at = [](size_t offset) { return reinterpret_cast<void*>(offset); };
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(platform::DeviceVertex3D, x)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                        at(offsetof(platform::DeviceVertex3D, color)));
-  glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(platform::DeviceVertex3D, u)));
-  glEnableVertexAttribArray(3);
-  glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(platform::DeviceVertex3D, nx)));
+  platform::DescribeVertexInputs(true);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -118,7 +108,7 @@ bool RunPeer(platform::Window& window, const PeerScene& scene, int width, int he
   glDeleteRenderbuffers(1, &color);
   glDeleteRenderbuffers(1, &depth);
   glDeleteProgram(program);
-  SDL_GL_MakeCurrent(sdl, nullptr);
+  SDL_GL_MakeCurrent(sdl, previous);
   SDL_GL_DeleteContext(context);
   return true;
 }

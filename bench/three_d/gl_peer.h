@@ -23,7 +23,8 @@ struct PeerScene {
 
 // Draws [warm_up] + [frames] frames into a [width] by [height] framebuffer
 // of a context of its own on [window], each ended by reading one pixel
-// back, and gives the times of the last [frames] in milliseconds.
+// back, and gives the times of the last [frames] in milliseconds. The
+// context current before is current again afterwards.
 bool RunPeer(platform::Window& window, const PeerScene& scene, int width, int height, int warm_up,
              int frames, std::vector<double>& times, std::string* error);
 
