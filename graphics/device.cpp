@@ -291,6 +291,8 @@ PresentationLayout CurrentPresentationLayout() {
   return layout;
 }
 
+void ResendRenderState() { SendRenderState(); }
+
 void BeginScene() {
   if (GraphicsDevice* device = Device()) device->BeginScene();
 }

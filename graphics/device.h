@@ -147,6 +147,9 @@ bool SaveScreenshot(const std::string& path, std::string* error);
 
 // Render-state setters.
 const RenderSettings& Settings();
+// Sends the whole render-state record to the device again (after someone
+// else, such as a dialog, drew with states of its own).
+void ResendRenderState();
 void SetTextureInterpolation(bool on);
 void SetTextureBlending(bool on);
 void SetTextureRepeat(bool on);

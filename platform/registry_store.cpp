@@ -1,10 +1,13 @@
 #include "platform/registry_store.h"
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -294,21 +297,27 @@ bool RegistryReadValue(RegistryRoot root, std::string_view key, std::string_view
 
 bool RegistryWriteValue(RegistryRoot root, std::string_view key, std::string_view name,
                         const RegistryValue& value) {
+  return RegistryWriteValues(root, key, {{std::string(name), value}});
+}
+
+bool RegistryWriteValues(RegistryRoot root, std::string_view key,
+                         const std::vector<std::pair<std::string, RegistryValue>>& values) {
   std::string path = NormalizeKey(key);
-  std::string encoded = Encode(value);
   return Modify(root, [&](Store& store) {
     StoredKey* found = FindKey(store, path);
     if (!found) {
       store.push_back({path, {}});
       found = &store.back();
     }
-    for (StoredValue& stored : found->values) {
-      if (SameName(stored.name, name)) {
-        stored.encoded = encoded;
-        return true;
-      }
+    for (const auto& [name, value] : values) {
+      std::string encoded = Encode(value);
+      auto same = [&](const StoredValue& stored) { return SameName(stored.name, name); };
+      auto stored = std::find_if(found->values.begin(), found->values.end(), same);
+      if (stored != found->values.end())
+        stored->encoded = std::move(encoded);
+      else
+        found->values.push_back({name, std::move(encoded)});
     }
-    found->values.push_back({std::string(name), encoded});
     return true;
   });
 }

@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace vendrel::platform {
 
@@ -46,6 +48,10 @@ bool RegistryReadValue(RegistryRoot root, std::string_view key, std::string_view
 // cannot be written.
 bool RegistryWriteValue(RegistryRoot root, std::string_view key, std::string_view name,
                         const RegistryValue& value);
+// Writes several values of [key] in one change of the store, so that
+// either all of them or none are written.
+bool RegistryWriteValues(RegistryRoot root, std::string_view key,
+                         const std::vector<std::pair<std::string, RegistryValue>>& values);
 // Creates [key] when it does not exist yet.
 bool RegistryCreateKey(RegistryRoot root, std::string_view key);
 

@@ -1,5 +1,6 @@
 #include "runner/builtin_families.h"
 
+#include "dialogs/function_families.h"
 #include "graphics/draw.h"
 #include "graphics/font_resource.h"
 #include "graphics/function_families.h"
@@ -52,6 +53,10 @@ void RegisterAllFunctionFamilies() {
   runtime::RegisterObjectResourceFunctions();
   runtime::RegisterRoomResourceFunctions();
   runtime::RegisterActionFunctions();
+  dialogs::RegisterMessageFunctions();
+  dialogs::RegisterChooserFunctions();
+  dialogs::RegisterHighscoreFunctions();
+  dialogs::RegisterSplashFunctions();
 }
 
 }  // namespace vendrel::runner

@@ -10,6 +10,7 @@
 #include "code/constants.h"
 #include "code/errors.h"
 #include "code/scripts.h"
+#include "dialogs/function_families.h"
 #include "graphics/game_graphics.h"
 #include "interpreter/actions.h"
 #include "interpreter/events.h"
@@ -228,6 +229,7 @@ int RunGame(const RunOptions& options) {
   runtime::InstallCollisionHooks();
   runtime::InstallSavedGameHooks();
   graphics::InstallGameGraphics();
+  dialogs::InstallDialogHooks();
   sound::InstallSoundHooks();
   particles::InstallParticleHooks();
   if (!effective.audio_out.empty() && !sound::StartOfflineOutput(effective.audio_out)) {

@@ -56,6 +56,9 @@ struct InputRuntime {
   std::deque<PendingKey> simulated;
   std::vector<ScriptedInput> script;
   size_t script_next = 0;
+  // Scripted answers to dialogs, in step order, and the next one unused.
+  std::vector<ScriptedInput> answers;
+  size_t answer_next = 0;
   WindowToRoomMapping mapping = nullptr;
   // Scripted joysticks, which take the place of devices 0 and 1.
   std::array<platform::JoystickState, 2> scripted_joysticks;
@@ -171,6 +174,13 @@ void ApplyScripted(const ScriptedInput& event) {
     case Kind::kJoystickPov:
       ScriptedJoystick(event.a).pov = event.value < 0.0 ? 65535 : int(event.value * 100.0);
       break;
+    case Kind::kAnswerButton:
+    case Kind::kAnswerItem:
+    case Kind::kAnswerColor:
+    case Kind::kAnswerText:
+    case Kind::kAnswerFile:
+    case Kind::kAnswerCancel:
+      break;  // kept apart by InstallInput; dialogs take them
   }
 }
 
@@ -451,6 +461,17 @@ void WaitForInput(bool (*done)()) {
   }
 }
 
+bool InputScripted() { return !Runtime().script.empty() || !Runtime().answers.empty(); }
+
+bool TakeDialogAnswer(ScriptedInput& answer) {
+  InputRuntime& runtime = Runtime();
+  if (runtime.answer_next >= runtime.answers.size() ||
+      runtime.answers[runtime.answer_next].step > Game().steps_run + 1)
+    return false;
+  answer = runtime.answers[runtime.answer_next++];
+  return true;
+}
+
 void SimulateKey(int key, bool down) { Runtime().simulated.push_back({key, down}); }
 
 bool QueryJoystick(int id, platform::JoystickState& state) {
@@ -472,10 +493,16 @@ bool InstallInput(const std::string& script_file, std::string* error) {
   ResetInput();
   if (!script_file.empty()) {
     std::string reason;
-    if (!LoadInputScript(script_file, Runtime().script, reason)) {
+    std::vector<ScriptedInput>& script = Runtime().script;
+    if (!LoadInputScript(script_file, script, reason)) {
       if (error != nullptr) *error = reason;
       return false;
     }
+    // Answers wait for dialogs rather than for message processing.
+    auto answers = std::stable_partition(script.begin(), script.end(),
+                                         [](const ScriptedInput& event) { return !event.IsAnswer(); });
+    Runtime().answers.assign(answers, script.end());
+    script.erase(answers, script.end());
   }
   RuntimeHooks& hooks = Hooks();
   hooks.process_messages = ProcessInputMessages;

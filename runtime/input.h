@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/input_events.h"
+#include "runtime/input_script.h"
 
 namespace vendrel::runtime {
 
@@ -91,6 +92,14 @@ void ProcessInputMessages();
 // window, a wait that only scripted input could end takes the script's
 // next input at once, and ends when the script has none left.
 void WaitForInput(bool (*done)());
+
+// Whether the run plays an input script: its dialogs then never wait for
+// a person.
+bool InputScripted();
+// The oldest scripted answer not yet used whose step has come (a dialog
+// opened during step N, or before it in the room start of step N, takes
+// answers of steps up to N); false when there is none.
+bool TakeDialogAnswer(ScriptedInput& answer);
 
 // A key event that game code sends as the system would (keyboard_key_press
 // and relatives); it arrives with the next message processing.

@@ -101,6 +101,54 @@ bool ToGameText(const std::string& text, std::string& out) {
   return true;
 }
 
+// "answer button N", "answer item N", "answer color N", "answer text
+// "...", "answer file "..."" or "answer cancel".
+bool ParseAnswer(const std::vector<std::string>& words, bool quoted_last, ScriptedInput& event,
+                 std::string& error) {
+  const std::string what = words.size() > 2 ? words[2] : "";
+  struct AnswerForm {
+    const char* name;
+    Kind kind;
+    enum { kNone, kNumber, kText } value;
+  };
+  static constexpr AnswerForm kForms[] = {
+      {"button", Kind::kAnswerButton, AnswerForm::kNumber},
+      {"item", Kind::kAnswerItem, AnswerForm::kNumber},
+      {"color", Kind::kAnswerColor, AnswerForm::kNumber},
+      {"text", Kind::kAnswerText, AnswerForm::kText},
+      {"file", Kind::kAnswerFile, AnswerForm::kText},
+      {"cancel", Kind::kAnswerCancel, AnswerForm::kNone},
+  };
+  for (const AnswerForm& form : kForms) {
+    if (what != form.name) continue;
+    event.kind = form.kind;
+    const size_t wanted = form.value == AnswerForm::kNone ? 3 : 4;
+    if (words.size() != wanted) {
+      error = "answer " + what + (form.value == AnswerForm::kNone ? " takes no value"
+                                                                  : " takes one value");
+      return false;
+    }
+    if (form.value == AnswerForm::kNumber) {
+      if (!ParseNumber(std::string_view(words[3]), event.a)) {
+        error = "answer " + what + " needs a whole number, not \"" + words[3] + "\"";
+        return false;
+      }
+    } else if (form.value == AnswerForm::kText) {
+      if (!quoted_last) {
+        error = "answer " + what + " must be in double quotes";
+        return false;
+      }
+      if (!ToGameText(words[3], event.text)) {
+        error = "text holds a character that Windows-1252 lacks";
+        return false;
+      }
+    }
+    return true;
+  }
+  error = "answer takes button, item, color, text, file or cancel, not \"" + what + "\"";
+  return false;
+}
+
 bool ParseLine(const std::vector<std::string>& words, bool quoted_last, ScriptedInput& event,
                std::string& error) {
   if (!ParseNumber(std::string_view(words[0]), event.step) || event.step < 0) {
@@ -200,6 +248,8 @@ bool ParseLine(const std::vector<std::string>& words, bool quoted_last, Scripted
       error = "the hat angle must be -1 or lie in 0..359, not \"" + words[3] + "\"";
       return false;
     }
+  } else if (name == "answer") {
+    return ParseAnswer(words, quoted_last, event, error);
   } else {
     error = "unknown event \"" + name + "\"";
     return false;

@@ -11,6 +11,13 @@
 //   STEP joystick_axis ID AXIS VALUE      (AXIS x y z r u v, VALUE -1..1)
 //   STEP joystick_button ID BUTTON down|up
 //   STEP joystick_pov ID DEGREES          (-1: centred)
+//   STEP answer button N     STEP answer item N     STEP answer color N
+//   STEP answer text "abc"   STEP answer file "name"   STEP answer cancel
+//
+// An answer line answers the next window that asks something (a message,
+// question, text or number input, menu, chooser or high-score name) opened
+// from step STEP on: a button of a message (0 as Escape), a menu item, a
+// colour, a text, a file or folder name, or closing it without a choice.
 //
 // STEP counts the steps of the run from 1. KEY is a key code (0..255), a
 // vk_* name or a single letter. Blank lines and lines starting with # are
@@ -40,10 +47,18 @@ struct ScriptedInput {
     kJoystickButtonDown,
     kJoystickButtonUp,
     kJoystickPov,
+    // Answers to the next dialog.
+    kAnswerButton,
+    kAnswerItem,
+    kAnswerColor,
+    kAnswerText,
+    kAnswerFile,
+    kAnswerCancel,
   };
   int64_t step = 0;
   Kind kind = Kind::kKeyDown;
-  // Key, button or joystick id; the x of a mouse move.
+  // Key, button or joystick id; the x of a mouse move; the number of an
+  // answer.
   int a = 0;
   // Axis or joystick button; the y of a mouse move.
   int b = 0;
@@ -51,6 +66,8 @@ struct ScriptedInput {
   double value = 0.0;
   // Windows-1252 text.
   std::string text;
+
+  bool IsAnswer() const { return kind >= Kind::kAnswerButton; }
 };
 
 // Parses a script; false with "line N: reason" in [error] for a line it

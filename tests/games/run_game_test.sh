@@ -18,8 +18,10 @@ args=()
 # The run's temporary directory is made in a base of our own ("temp" is
 # the first place looked at), which must be empty again afterwards.
 mkdir "$work/temp-base"
+# The registry store (and the high scores in it) of the run is its own.
+mkdir "$work/config"
 status=0
-(cd "$work" && temp="$work/temp-base" "$vrun" --headless --no-wait --seed 1 --frames 10000 \
+(cd "$work" && temp="$work/temp-base" XDG_CONFIG_HOME="$work/config" "$vrun" --headless --no-wait --seed 1 --frames 10000 \
    "${args[@]}" game) > "$work/stdout" 2> "$work/stderr" || status=$?
 if [ -n "$(ls -A "$work/temp-base")" ]; then
   echo "the temporary directory was left behind:"; ls -laR "$work/temp-base"; exit 1

@@ -1,0 +1,17 @@
+// The built-in function families of dialogs, high scores, the game
+// information and splash screens, and the runtime hooks this subsystem
+// serves.
+#pragma once
+
+namespace vendrel::dialogs {
+
+// Registration, called once from runner/builtin_families.cpp.
+void RegisterMessageFunctions();
+void RegisterChooserFunctions();
+void RegisterHighscoreFunctions();
+void RegisterSplashFunctions();
+
+// Installs the game-information entry of the runtime hooks (F1).
+void InstallDialogHooks();
+
+}  // namespace vendrel::dialogs

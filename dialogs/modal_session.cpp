@@ -1,0 +1,172 @@
+#include "dialogs/modal_session.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "dialogs/dialog_fonts.h"
+#include "graphics/device.h"
+#include "graphics/font_system.h"
+#include "graphics/game_window.h"
+#include "platform/message_box.h"
+#include "runtime/input.h"
+
+namespace vendrel::dialogs {
+
+namespace {
+
+constexpr int kControlKey = 17;
+constexpr int kShiftKey = 16;
+constexpr int kAltKey = 18;
+
+void CreateContextOnce() {
+  if (ImGui::GetCurrentContext() != nullptr) return;
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  io.ConfigFlags |= ImGuiConfigFlags_NavEnableKeyboard;
+  // Keys arrive as Windows virtual-key codes.
+  const std::pair<ImGuiKey, int> kKeys[] = {
+      {ImGuiKey_Tab, 9},        {ImGuiKey_LeftArrow, 37}, {ImGuiKey_RightArrow, 39},
+      {ImGuiKey_UpArrow, 38},   {ImGuiKey_DownArrow, 40}, {ImGuiKey_PageUp, 33},
+      {ImGuiKey_PageDown, 34},  {ImGuiKey_Home, 36},      {ImGuiKey_End, 35},
+      {ImGuiKey_Insert, 45},    {ImGuiKey_Delete, 46},    {ImGuiKey_Backspace, 8},
+      {ImGuiKey_Space, 32},     {ImGuiKey_Enter, 13},     {ImGuiKey_Escape, 27},
+      {ImGuiKey_KeyPadEnter, 13}, {ImGuiKey_A, 'A'},      {ImGuiKey_C, 'C'},
+      {ImGuiKey_V, 'V'},        {ImGuiKey_X, 'X'},        {ImGuiKey_Y, 'Y'},
+      {ImGuiKey_Z, 'Z'}};
+  for (const auto& [key, vk] : kKeys) io.KeyMap[key] = vk;
+  ImGui::StyleColorsLight();
+  ImGuiStyle& style = ImGui::GetStyle();
+  style.WindowRounding = 0.0f;
+  style.FrameRounding = 2.0f;
+}
+
+// Hands the window system's input to ImGui and to the dialog.
+class DialogEvents final : public platform::InputEventSink {
+ public:
+  explicit DialogEvents(DialogInput& input) : input_(input) {}
+  void KeyDown(int vk, int) override {
+    ImGuiIO& io = ImGui::GetIO();
+    if (vk >= 0 && vk < int(IM_ARRAYSIZE(io.KeysDown))) io.KeysDown[vk] = true;
+    UpdateModifiers(io);
+    input_.keys.push_back({vk, io.KeyCtrl});
+  }
+  void KeyUp(int vk, int) override {
+    ImGuiIO& io = ImGui::GetIO();
+    if (vk >= 0 && vk < int(IM_ARRAYSIZE(io.KeysDown))) io.KeysDown[vk] = false;
+    UpdateModifiers(io);
+  }
+  void Character(unsigned char c) override {
+    input_.characters.push_back(c);
+    if (c >= 32) ImGui::GetIO().AddInputCharacter(graphics::Cp1252ToUnicode(c));
+  }
+  void MouseButton(int button, bool down) override {
+    static constexpr int kImGuiButton[] = {0, 0, 1, 2};
+    if (button >= 1 && button <= 3) ImGui::GetIO().MouseDown[kImGuiButton[button]] = down;
+    if (down) input_.mouse_pressed = true;
+  }
+  void MouseMoved(int x, int y) override { ImGui::GetIO().MousePos = ImVec2(float(x), float(y)); }
+  void Wheel(int steps) override { ImGui::GetIO().MouseWheel += float(steps); }
+  void CloseRequested() override { input_.close_requested = true; }
+
+ private:
+  static void UpdateModifiers(ImGuiIO& io) {
+    io.KeyCtrl = io.KeysDown[kControlKey];
+    io.KeyShift = io.KeysDown[kShiftKey];
+    io.KeyAlt = io.KeysDown[kAltKey];
+  }
+  DialogInput& input_;
+};
+
+}  // namespace
+
+bool CanShowDialogs() {
+  return !platform::IsHeadless() && !runtime::InputScripted() &&
+         platform::HasInteractiveInput() && graphics::Device() != nullptr &&
+         graphics::GameWindow() != nullptr;
+}
+
+ModalSession::ModalSession() {
+  CreateContextOnce();
+  platform::GraphicsDevice* device = graphics::Device();
+  if (device == nullptr) return;
+  game_view_ = graphics::CurrentViewState();
+  if (platform::Window* window = graphics::GameWindow()) {
+    width_ = window->ClientWidth();
+    height_ = window->ClientHeight();
+  } else {
+    width_ = graphics::DeviceWidth();
+    height_ = graphics::DeviceHeight();
+  }
+  width_ = std::clamp(width_, 1, device->BackBufferWidth());
+  height_ = std::clamp(height_, 1, device->BackBufferHeight());
+  game_picture_ = CaptureBackBuffer({0, 0, graphics::DeviceWidth(), graphics::DeviceHeight()});
+  ImGuiIO& io = ImGui::GetIO();
+  std::fill(std::begin(io.KeysDown), std::end(io.KeysDown), false);
+  std::fill(std::begin(io.MouseDown), std::end(io.MouseDown), false);
+  io.KeyCtrl = io.KeyShift = io.KeyAlt = false;
+}
+
+ModalSession::~ModalSession() {
+  if (graphics::Device() != nullptr) {
+    RestoreBackBuffer(game_picture_, 0, 0);
+    FreeDialogTexture(game_picture_);
+    RestoreGameDrawing(game_view_);
+  }
+  runtime::ClearAllInput();
+}
+
+bool ModalSession::DrawFrame(ModalDialog& dialog, const DialogInput& input) {
+  platform::GraphicsDevice* device = graphics::Device();
+  if (device == nullptr) return false;
+  UpdateFontAtlas();
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = ImVec2(float(width_), float(height_));
+  io.DeltaTime = 1.0f / 60.0f;
+  ImGui::NewFrame();
+  if (game_picture_.valid()) {
+    const platform::DeviceRect dest = graphics::GameWindow() != nullptr
+                                          ? graphics::DestinationRect(width_, height_)
+                                          : platform::DeviceRect{0, 0, width_, height_};
+    ImGui::GetBackgroundDrawList()->AddImage(
+        game_picture_.id(), ImVec2(float(dest.x), float(dest.y)),
+        ImVec2(float(dest.x + dest.width), float(dest.y + dest.height)), ImVec2(0, 0),
+        ImVec2(game_picture_.u, game_picture_.v));
+  }
+  const bool open = dialog.Frame(input, width_, height_);
+  ImGui::Render();
+  device->SetViewport({0, 0, width_, height_, 0.0f, 1.0f});
+  device->Clear(true, false, 0xFF000000, 1.0f);
+  RenderDrawData(*ImGui::GetDrawData());
+  return open;
+}
+
+void ModalSession::Present() {
+  platform::GraphicsDevice* device = graphics::Device();
+  if (device == nullptr) return;
+  device->EndScene();
+  platform::PresentOptions options;
+  options.fill_border = true;
+  const platform::DeviceRect area{0, 0, width_, height_};
+  device->Present(area, area, options);
+  device->BeginScene();
+}
+
+void RunModal(ModalDialog& dialog) {
+  ModalSession session;
+  DialogInput input;
+  DialogEvents events(input);
+  for (;;) {
+    input = DialogInput();
+    platform::PumpInputEvents(events);
+    if (!session.DrawFrame(dialog, input)) break;
+    session.Present();
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+  }
+}
+
+}  // namespace vendrel::dialogs
