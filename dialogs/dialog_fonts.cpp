@@ -26,6 +26,9 @@ using FontKey = std::tuple<std::string, int, bool, bool>;
 
 struct FontAtlasState {
   std::map<FontKey, ImFont*> fonts;
+  // Asked for during a frame, when the atlas cannot change: added by the
+  // next UpdateFontAtlas.
+  std::vector<DialogFontSpec> pending;
   bool dirty = true;
   DialogTexture texture;
 };
@@ -67,8 +70,8 @@ ImFont* DialogFont(const DialogFontSpec& spec) {
   const FontKey key{spec.name, spec.pixels, spec.bold, spec.italic};
   auto found = state.fonts.find(key);
   if (found == state.fonts.end()) {
-    found = state.fonts.emplace(key, AddFont(spec)).first;
-    state.dirty = true;
+    found = state.fonts.emplace(key, nullptr).first;
+    state.pending.push_back(spec);
   }
   ImFont* font = found->second;
   if (font != nullptr && font->IsLoaded()) return font;
@@ -78,10 +81,13 @@ ImFont* DialogFont(const DialogFontSpec& spec) {
 bool UpdateFontAtlas() {
   FontAtlasState& state = Atlas();
   ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
-  if (atlas.Fonts.empty()) {
-    DialogFont(DialogFontSpec());
-    if (atlas.Fonts.empty()) atlas.AddFontDefault();
+  if (atlas.Fonts.empty()) DialogFont(DialogFontSpec());
+  for (const DialogFontSpec& spec : state.pending) {
+    state.fonts[FontKey{spec.name, spec.pixels, spec.bold, spec.italic}] = AddFont(spec);
+    state.dirty = true;
   }
+  state.pending.clear();
+  if (atlas.Fonts.empty()) atlas.AddFontDefault();
   if (!state.dirty && state.texture.valid()) return false;
   atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
   atlas.Build();

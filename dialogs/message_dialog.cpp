@@ -13,11 +13,6 @@
 
 namespace vendrel::dialogs {
 
-namespace {
-
-constexpr int kEscapeKey = 27;
-constexpr int kEnterKey = 13;
-
 // The pictures of one showing: background and the three button states.
 struct MessagePictures {
   DialogTexture background;
@@ -51,6 +46,8 @@ struct MessagePictures {
   MessagePictures& operator=(const MessagePictures&) = delete;
 };
 
+namespace {
+
 // Carriage returns (alone or before a line feed) as the line feeds ImGui
 // breaks lines at.
 std::string LineBreaksAsNewlines(std::string_view text) {
@@ -65,145 +62,12 @@ std::string LineBreaksAsNewlines(std::string_view text) {
   return out;
 }
 
+constexpr int kEscapeKey = 27;
+constexpr int kEnterKey = 13;
+
 ImFont* FontOf(const DialogFontSetting& font) {
   return DialogFont(GameFontSpec(font.name, font.size, font.style));
 }
-
-class MessageWindow final : public ModalDialog {
- public:
-  explicit MessageWindow(const MessageRequest& request) : request_(request) {
-    answer_.text = request.edit_text;
-    for (size_t i = 0; i < 3; ++i) shortcuts_[i] = ButtonShortcut(request.buttons[i]);
-  }
-
-  bool Frame(const DialogInput& input, int width, int height) override {
-    const MessageSettings& settings = Message();
-    if (ChooseFromInput(input)) return false;
-
-    ImFont* text_font = FontOf(settings.text_font);
-    ImFont* button_font = FontOf(settings.button_font);
-    ImFont* input_font = FontOf(settings.input_font);
-    MessageMetrics metrics;
-    metrics.picture_width = pictures_.background.width;
-    metrics.button_width = pictures_.buttons[0].width;
-    metrics.button_height = pictures_.buttons[0].height;
-    metrics.edit_visible = request_.edit;
-    metrics.edit_height = int(input_font->FontSize + 8.0f);
-    MessageLayout layout = LayoutMessage(settings, metrics);
-    const std::string text = Utf8FromGame(LineBreaksAsNewlines(request_.text) + " ");
-    metrics.label_height = int(text_font
-                                   ->CalcTextSizeA(text_font->FontSize, 1e9f,
-                                                   float(layout.label_width), text.c_str())
-                                   .y +
-                               0.5f);
-    layout = LayoutMessage(settings, metrics);
-
-    ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
-                             ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar;
-    if (!settings.border) flags |= ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove;
-    const float title = settings.border ? ImGui::GetFrameHeight() : 0.0f;
-    const ImVec2 size(float(layout.width), float(layout.height) + title);
-    const ImVec2 position = settings.positioned
-                                ? ImVec2(float(settings.x), float(settings.y))
-                                : ImVec2((float(width) - size.x) / 2, (float(height) - size.y) / 2);
-    ImGui::SetNextWindowPos(position, ImGuiCond_Always);
-    ImGui::SetNextWindowSize(size, ImGuiCond_Always);
-    ImGui::PushStyleVar(ImGuiStyleVar_Alpha, float(settings.alpha) / 255.0f);
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, settings.border ? 1.0f : 0.0f);
-    const std::string caption = Utf8FromGame(settings.caption) + "###message";
-    ImGui::Begin(caption.c_str(), nullptr, flags);
-    const ImVec2 origin = ImGui::GetCursorScreenPos();
-    ImDrawList& draw = *ImGui::GetWindowDrawList();
-    draw.AddImage(pictures_.background.id(), origin,
-                  ImVec2(origin.x + float(layout.width), origin.y + float(layout.height)),
-                  ImVec2(0, 0), ImVec2(pictures_.background.u, pictures_.background.v));
-    draw.AddText(text_font, text_font->FontSize,
-                 ImVec2(origin.x + float(layout.label_x), origin.y + float(layout.label_y)),
-                 ImColorOf(settings.text_font.color), text.c_str(), nullptr,
-                 float(layout.label_width));
-    if (request_.edit) DrawEdit(layout, origin, input_font);
-    for (int i = 0; i < 3; ++i) {
-      if (request_.buttons[size_t(i)].empty()) continue;
-      if (DrawButton(i, layout, origin, button_font)) {
-        answer_.button = i + 1;
-        closed_ = true;
-      }
-    }
-    ImGui::End();
-    ImGui::PopStyleVar(3);
-    return !closed_;
-  }
-
-  const MessageAnswer& answer() const { return answer_; }
-
- private:
-  bool ChooseFromInput(const DialogInput& input) {
-    int choice = -1;
-    for (const DialogInput::KeyPress& key : input.keys) {
-      if (choice < 0) choice = ChoiceForKey(key.vk, key.ctrl, shortcuts_);
-    }
-    for (unsigned char c : input.characters) {
-      if (choice < 0) choice = ChoiceForCharacter(c, request_.edit, shortcuts_);
-    }
-    if (choice < 0 && input.close_requested) choice = 0;
-    if (choice < 0) return false;
-    answer_.button = choice;
-    closed_ = true;
-    return true;
-  }
-
-  void DrawEdit(const MessageLayout& layout, ImVec2 origin, ImFont* font) {
-    const MessageSettings& settings = Message();
-    ImGui::SetCursorScreenPos(
-        ImVec2(origin.x + float(layout.edit_x), origin.y + float(layout.edit_y)));
-    ImGui::PushFont(font);
-    ImGui::PushStyleColor(ImGuiCol_FrameBg, ImColorOf(settings.input_color));
-    ImGui::PushStyleColor(ImGuiCol_Text, ImColorOf(settings.input_font.color));
-    ImGui::SetNextItemWidth(float(layout.edit_width));
-    if (first_frame_) {
-      ImGui::SetKeyboardFocusHere();
-      first_frame_ = false;
-    }
-    std::string utf8 = Utf8FromGame(answer_.text);
-    if (ImGui::InputText("##edit", &utf8, ImGuiInputTextFlags_AutoSelectAll))
-      answer_.text = GameFromUtf8(utf8);
-    ImGui::PopStyleColor(2);
-    ImGui::PopFont();
-  }
-
-  bool DrawButton(int index, const MessageLayout& layout, ImVec2 origin, ImFont* font) {
-    const MessageSettings& settings = Message();
-    const ImVec2 top_left(origin.x + float(layout.button_x[size_t(index)]),
-                          origin.y + float(layout.button_y));
-    const ImVec2 size(float(pictures_.buttons[0].width), float(pictures_.buttons[0].height));
-    ImGui::SetCursorScreenPos(top_left);
-    ImGui::PushID(index);
-    const bool clicked = ImGui::InvisibleButton("button", size);
-    ImGui::PopID();
-    const bool over = ImGui::IsItemHovered();
-    const bool pressed = over && ImGui::IsItemActive();
-    const DialogTexture& picture = pictures_.buttons[pressed ? 2 : over ? 1 : 0];
-    const ImVec2 bottom_right(top_left.x + size.x, top_left.y + size.y);
-    ImDrawList& draw = *ImGui::GetWindowDrawList();
-    draw.AddImage(picture.id(), top_left, bottom_right, ImVec2(0, 0), ImVec2(picture.u, picture.v));
-    const std::string caption = Utf8FromGame(ButtonCaption(request_.buttons[size_t(index)]));
-    const ImVec2 text_size = font->CalcTextSizeA(font->FontSize, 1e9f, 0.0f, caption.c_str());
-    const ImVec2 text_at(top_left.x + (size.x - text_size.x) / 2,
-                         top_left.y + (size.y - text_size.y) / 2);
-    draw.AddText(font, font->FontSize, text_at,
-                 ImColorOf(over ? settings.mouse_color : settings.button_font.color),
-                 caption.c_str());
-    return clicked;
-  }
-
-  MessageRequest request_;
-  MessageAnswer answer_;
-  std::array<int, 3> shortcuts_{};
-  MessagePictures pictures_;
-  bool closed_ = false;
-  bool first_frame_ = true;
-};
 
 // The answer from the script, or the default answer.
 MessageAnswer AnswerWithoutPerson(const MessageRequest& request) {
@@ -302,6 +166,137 @@ int ChoiceForCharacter(unsigned char c, bool edit_visible, const std::array<int,
   for (int i = 0; i < 3; ++i)
     if (shortcuts[size_t(i)] != 0 && UpperWindows1252(c) == shortcuts[size_t(i)]) return i + 1;
   return -1;
+}
+
+MessageWindow::MessageWindow(const MessageRequest& request)
+    : request_(request), pictures_(std::make_unique<MessagePictures>()) {
+  answer_.text = request.edit_text;
+  for (size_t i = 0; i < 3; ++i) shortcuts_[i] = ButtonShortcut(request.buttons[i]);
+}
+
+MessageWindow::~MessageWindow() = default;
+
+bool MessageWindow::Frame(const DialogInput& input, int width, int height) {
+  const MessageSettings& settings = Message();
+  if (ChooseFromInput(input)) return false;
+
+  ImFont* text_font = FontOf(settings.text_font);
+  ImFont* button_font = FontOf(settings.button_font);
+  ImFont* input_font = FontOf(settings.input_font);
+  MessageMetrics metrics;
+  metrics.picture_width = pictures_->background.width;
+  metrics.button_width = pictures_->buttons[0].width;
+  metrics.button_height = pictures_->buttons[0].height;
+  metrics.edit_visible = request_.edit;
+  metrics.edit_height = int(input_font->FontSize + 8.0f);
+  MessageLayout layout = LayoutMessage(settings, metrics);
+  const std::string text = Utf8FromGame(LineBreaksAsNewlines(request_.text) + " ");
+  metrics.label_height = int(
+      text_font->CalcTextSizeA(text_font->FontSize, 1e9f, float(layout.label_width), text.c_str())
+          .y +
+      0.5f);
+  layout = LayoutMessage(settings, metrics);
+
+  ImGuiWindowFlags flags = ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoCollapse |
+                           ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoScrollbar;
+  if (!settings.border) flags |= ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoMove;
+  const float title = settings.border ? ImGui::GetFrameHeight() : 0.0f;
+  const ImVec2 size(float(layout.width), float(layout.height) + title);
+  const ImVec2 position = settings.positioned
+                              ? ImVec2(float(settings.x), float(settings.y))
+                              : ImVec2((float(width) - size.x) / 2, (float(height) - size.y) / 2);
+  ImGui::SetNextWindowPos(position, ImGuiCond_Always);
+  ImGui::SetNextWindowSize(size, ImGuiCond_Always);
+  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, float(settings.alpha) / 255.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, settings.border ? 1.0f : 0.0f);
+  const std::string caption = Utf8FromGame(settings.caption) + "###message";
+  ImGui::Begin(caption.c_str(), nullptr, flags);
+  const ImVec2 origin = ImGui::GetCursorScreenPos();
+  const DialogTexture& background = pictures_->background;
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  draw.AddImage(background.id(), origin,
+                ImVec2(origin.x + float(layout.width), origin.y + float(layout.height)),
+                ImVec2(0, 0), ImVec2(background.u, background.v));
+  draw.AddText(text_font, text_font->FontSize,
+               ImVec2(origin.x + float(layout.label_x), origin.y + float(layout.label_y)),
+               ImColorOf(settings.text_font.color), text.c_str(), nullptr,
+               float(layout.label_width));
+  if (request_.edit) {
+    ImGui::PushFont(input_font);
+    DrawEdit(layout, origin.x, origin.y);
+    ImGui::PopFont();
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (request_.buttons[size_t(i)].empty()) continue;
+    ImGui::PushFont(button_font);
+    const bool clicked = DrawButton(i, layout, origin.x, origin.y);
+    ImGui::PopFont();
+    if (clicked) {
+      answer_.button = i + 1;
+      closed_ = true;
+    }
+  }
+  ImGui::End();
+  ImGui::PopStyleVar(3);
+  return !closed_;
+}
+
+bool MessageWindow::ChooseFromInput(const DialogInput& input) {
+  int choice = -1;
+  for (const DialogInput::KeyPress& key : input.keys)
+    if (choice < 0) choice = ChoiceForKey(key.vk, key.ctrl, shortcuts_);
+  for (unsigned char c : input.characters)
+    if (choice < 0) choice = ChoiceForCharacter(c, request_.edit, shortcuts_);
+  if (choice < 0 && input.close_requested) choice = 0;
+  if (choice < 0) return false;
+  answer_.button = choice;
+  closed_ = true;
+  return true;
+}
+
+// Drawn in the current font: the input font.
+void MessageWindow::DrawEdit(const MessageLayout& layout, float x, float y) {
+  const MessageSettings& settings = Message();
+  ImGui::SetCursorScreenPos(ImVec2(x + float(layout.edit_x), y + float(layout.edit_y)));
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, ImColorOf(settings.input_color));
+  ImGui::PushStyleColor(ImGuiCol_Text, ImColorOf(settings.input_font.color));
+  ImGui::SetNextItemWidth(float(layout.edit_width));
+  if (first_frame_) {
+    ImGui::SetKeyboardFocusHere();
+    first_frame_ = false;
+  }
+  std::string utf8 = Utf8FromGame(answer_.text);
+  if (ImGui::InputText("##edit", &utf8, ImGuiInputTextFlags_AutoSelectAll))
+    answer_.text = GameFromUtf8(utf8);
+  ImGui::PopStyleColor(2);
+}
+
+// Drawn in the current font: the button font.
+bool MessageWindow::DrawButton(int index, const MessageLayout& layout, float x, float y) {
+  const MessageSettings& settings = Message();
+  const std::array<DialogTexture, 3>& pictures = pictures_->buttons;
+  const ImVec2 top_left(x + float(layout.button_x[size_t(index)]), y + float(layout.button_y));
+  const ImVec2 size(float(pictures[0].width), float(pictures[0].height));
+  ImGui::SetCursorScreenPos(top_left);
+  ImGui::PushID(index);
+  const bool clicked = ImGui::InvisibleButton("button", size);
+  ImGui::PopID();
+  const bool over = ImGui::IsItemHovered();
+  const bool pressed = over && ImGui::IsItemActive();
+  const DialogTexture& picture = pictures[pressed ? 2 : over ? 1 : 0];
+  const ImVec2 bottom_right(top_left.x + size.x, top_left.y + size.y);
+  ImDrawList& draw = *ImGui::GetWindowDrawList();
+  draw.AddImage(picture.id(), top_left, bottom_right, ImVec2(0, 0), ImVec2(picture.u, picture.v));
+  ImFont* font = ImGui::GetFont();
+  const std::string caption = Utf8FromGame(ButtonCaption(request_.buttons[size_t(index)]));
+  const ImVec2 text_size = font->CalcTextSizeA(font->FontSize, 1e9f, 0.0f, caption.c_str());
+  const ImVec2 text_at(top_left.x + (size.x - text_size.x) / 2,
+                       top_left.y + (size.y - text_size.y) / 2);
+  draw.AddText(font, font->FontSize, text_at,
+               ImColorOf(over ? settings.mouse_color : settings.button_font.color),
+               caption.c_str());
+  return clicked;
 }
 
 MessageAnswer ShowMessageDialog(const MessageRequest& request) {

@@ -7,8 +7,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "dialogs/modal_session.h"
 
 namespace vendrel::dialogs {
 
@@ -89,6 +92,30 @@ struct MessageRequest {
 struct MessageAnswer {
   int button = 1;  // 0 when closed with Escape
   std::string text;
+};
+
+struct MessagePictures;
+
+// The dialog as a window over the game: the keys of ChoiceForKey and
+// ChoiceForCharacter or a click on a button choose.
+class MessageWindow final : public ModalDialog {
+ public:
+  explicit MessageWindow(const MessageRequest& request);
+  ~MessageWindow() override;
+  bool Frame(const DialogInput& input, int width, int height) override;
+  const MessageAnswer& answer() const { return answer_; }
+
+ private:
+  bool ChooseFromInput(const DialogInput& input);
+  void DrawEdit(const MessageLayout& layout, float x, float y);
+  bool DrawButton(int index, const MessageLayout& layout, float x, float y);
+
+  MessageRequest request_;
+  MessageAnswer answer_;
+  std::array<int, 3> shortcuts_{};
+  std::unique_ptr<MessagePictures> pictures_;
+  bool closed_ = false;
+  bool first_frame_ = true;
 };
 
 // Shows the dialog and waits for the answer. Without a person: the

@@ -410,6 +410,74 @@ TEST(InputScript, ReportsTheLineAndTheReason) {
   }
 }
 
+TEST(InputScript, ParsesAnswersToDialogs) {
+  std::vector<runtime::ScriptedInput> events;
+  std::string error;
+  ASSERT_TRUE(runtime::ParseInputScript(
+      "2 answer text \"Ann\"\n1 answer button 3\n1 answer item 0\n3 answer color 65280\n"
+      "3 answer file \"a b.txt\"\n4 answer cancel\n",
+      events, error))
+      << error;
+  using Kind = runtime::ScriptedInput::Kind;
+  struct Expected {
+    int64_t step;
+    Kind kind;
+    int a;
+    const char* text;
+  };
+  const Expected expected[] = {
+      {1, Kind::kAnswerButton, 3, ""},  {1, Kind::kAnswerItem, 0, ""},
+      {2, Kind::kAnswerText, 0, "Ann"}, {3, Kind::kAnswerColor, 65280, ""},
+      {3, Kind::kAnswerFile, 0, "a b.txt"}, {4, Kind::kAnswerCancel, 0, ""},
+  };
+  ASSERT_EQ(events.size(), std::size(expected));
+  for (size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(events[i].step, expected[i].step) << i;
+    EXPECT_EQ(events[i].kind, expected[i].kind) << i;
+    EXPECT_EQ(events[i].a, expected[i].a) << i;
+    EXPECT_EQ(events[i].text, expected[i].text) << i;
+    EXPECT_TRUE(events[i].IsAnswer()) << i;
+  }
+  const std::pair<const char*, const char*> bad[] = {
+      {"1 answer", "line 1: answer takes button, item, color, text, file or cancel, not \"\""},
+      {"1 answer yes", "line 1: answer takes button, item, color, text, file or cancel, not \"yes\""},
+      {"1 answer button", "line 1: answer button takes one value"},
+      {"1 answer button x", "line 1: answer button needs a whole number, not \"x\""},
+      {"1 answer text abc", "line 1: answer text must be in double quotes"},
+      {"1 answer cancel 2", "line 1: answer cancel takes no value"},
+  };
+  for (const auto& [script, reason] : bad) {
+    EXPECT_FALSE(runtime::ParseInputScript(script, events, error)) << script;
+    EXPECT_EQ(error, reason) << script;
+  }
+}
+
+// Answers wait for dialogs: a dialog takes them in order once their step
+// has come, whatever message processing did meanwhile.
+TEST(InputScript, DialogsTakeAnswersOnceTheirStepHasCome) {
+  const std::string file = TestTempPath(".input");
+  {
+    std::ofstream out(file);
+    out << "1 answer button 2\n3 answer text \"x\"\n1 key_down 65\n";
+  }
+  std::string error;
+  ASSERT_TRUE(runtime::InstallInput(file, &error)) << error;
+  EXPECT_TRUE(runtime::InputScripted());
+  runtime::Game().steps_run = 0;
+  runtime::ScriptedInput answer;
+  ASSERT_TRUE(runtime::TakeDialogAnswer(answer));
+  EXPECT_EQ(answer.kind, runtime::ScriptedInput::Kind::kAnswerButton);
+  EXPECT_EQ(answer.a, 2);
+  EXPECT_FALSE(runtime::TakeDialogAnswer(answer));
+  runtime::Game().steps_run = 2;
+  ASSERT_TRUE(runtime::TakeDialogAnswer(answer));
+  EXPECT_EQ(answer.text, "x");
+  EXPECT_FALSE(runtime::TakeDialogAnswer(answer));
+  runtime::Game().steps_run = 0;
+  runtime::ResetInput();
+  std::remove(file.c_str());
+}
+
 TEST(InputScript, MissingFileIsReported) {
   std::string error;
   EXPECT_FALSE(runtime::InstallInput("/nonexistent/keys.txt", &error));
