@@ -32,6 +32,7 @@ DeviceMatrix ClipProjection(float x, float y, float width, float height) {
 }
 
 void SetDialogStates(GraphicsDevice& device) {
+  device.SetTransform(platform::TransformKind::World, DeviceMatrix());
   device.SetTransform(platform::TransformKind::View, DeviceMatrix());
   device.SetAlphaBlendEnable(true);
   device.SetBlendFactors(platform::BlendFactor::SrcAlpha, platform::BlendFactor::InvSrcAlpha);
@@ -145,6 +146,8 @@ void RenderDrawData(const ImDrawData& data) {
 void RestoreGameDrawing(const graphics::ViewState& view) {
   graphics::ResendRenderState();
   graphics::RestoreViewState(view);
+  const platform::DeviceMatrix world = graphics::WorldMatrix();
+  graphics::SetWorldMatrix(world);
 }
 
 }  // namespace vendrel::dialogs

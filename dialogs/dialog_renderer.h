@@ -40,8 +40,8 @@ void FreeDialogTexture(DialogTexture& texture);
 // Draws [data] into the back buffer, clipped as ImGui asks, with the
 // device states dialogs need (the view transform among them).
 void RenderDrawData(const ImDrawData& data);
-// The render states of the game again, and the viewport and transforms
-// [view] it had before the dialog.
+// The render states and world transform of the game again, and the
+// viewport and view transforms [view] it had before the dialog.
 void RestoreGameDrawing(const graphics::ViewState& view);
 
 }  // namespace vendrel::dialogs
