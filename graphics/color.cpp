@@ -74,16 +74,4 @@ int32_t ColorHue(double color) { return int32_t(std::trunc(ToHsv(color).hue * 25
 int32_t ColorSaturation(double color) { return int32_t(std::trunc(ToHsv(color).saturation * 255)); }
 int32_t ColorValue(double color) { return int32_t(std::trunc(ToHsv(color).value * 255)); }
 
-int32_t MergeColor(int64_t color1, int64_t color2, double amount) {
-  if (std::isnan(amount)) amount = 0;
-  uint32_t a = uint32_t(color1), b = uint32_t(color2);
-  int32_t result = 0;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    double c1 = double((a >> shift) & 0xFF), c2 = double((b >> shift) & 0xFF);
-    int64_t channel = Round((1 - amount) * c1 + amount * c2);
-    result |= int32_t(std::clamp<int64_t>(channel, 0, 255)) << shift;
-  }
-  return result;
-}
-
 }  // namespace vendrel::graphics

@@ -53,10 +53,10 @@ void DrawSystem(const CParticleSystem& system) {
   graphics::SetTextureInterpolation(true);
   graphics::TextureQuadBatch batch;
   bool additive = false;
-  const size_t count = p.Count();
+  const size_t count = p.Slots();
   for (size_t k = 0; k < count; ++k) {
     const size_t i = system.draw_old_to_new ? k : count - 1 - k;
-    if (p.life[i] <= 0) continue;
+    if (!p.alive[i] || p.life[i] <= 0) continue;
     const RParticleType& type = TypeSettings(p.type[i]);
     const ParticleImage image = ImageOf(type, p.age[i], p.life[i], p.frame_start[i]);
     if (image.texture < 0) continue;
@@ -70,7 +70,7 @@ void DrawSystem(const CParticleSystem& system) {
       if (!batch.Begin(image.texture)) continue;
     }
     double angle = p.orientation[i];
-    if (type.orientation_relative) angle += p.direction[i];
+    if (type.orientation_relative) angle += p.Direction(i);
     if (type.orientation_wiggle != 0)
       angle += type.orientation_wiggle * Wiggle(p.age[i], p.wiggle_seed[i], 16, 2);
     double size = p.size[i];

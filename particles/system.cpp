@@ -91,17 +91,14 @@ void ParticleArrays::Append(const RParticle& p) {
   x_previous.push_back(p.x_previous);
   y_previous.push_back(p.y_previous);
   speed.push_back(p.speed);
-  direction.push_back(p.direction);
+  direction_x.push_back(0);
+  direction_y.push_back(0);
+  SetDirection(type.size() - 1, p.direction);
   orientation.push_back(p.orientation);
   alpha.push_back(p.alpha);
   size.push_back(p.size);
   alive.push_back(1);
-}
-
-RParticle ParticleArrays::Get(size_t i) const {
-  return RParticle{type[i],       age[i],       life[i],      x[i],        y[i],
-                   x_previous[i], y_previous[i], speed[i],    direction[i], orientation[i],
-                   color[i],      alpha[i],     size[i],      frame_start[i], wiggle_seed[i]};
+  ++live_;
 }
 
 void ParticleArrays::Set(size_t i, const RParticle& p) {
@@ -116,47 +113,66 @@ void ParticleArrays::Set(size_t i, const RParticle& p) {
   x_previous[i] = p.x_previous;
   y_previous[i] = p.y_previous;
   speed[i] = p.speed;
-  direction[i] = p.direction;
+  SetDirection(i, p.direction);
   orientation[i] = p.orientation;
   alpha[i] = p.alpha;
   size[i] = p.size;
 }
 
+void ParticleArrays::SetDirection(size_t i, double degrees) {
+  direction_x[i] = std::cos(degrees * kRadiansPerDegree);
+  direction_y[i] = -std::sin(degrees * kRadiansPerDegree);
+}
+
+double ParticleArrays::Direction(size_t i) const {
+  return DirectionOf(direction_x[i], direction_y[i]);
+}
+
 namespace {
 
 // Moves the entries of [field] whose particle is alive to the front, in
-// order, and drops the rest.
+// order, run by run, and drops the rest.
 template <typename T>
 void KeepAlive(std::vector<T>& field, const std::vector<uint8_t>& alive, size_t kept) {
-  size_t to = 0;
-  for (size_t from = 0; from < field.size(); ++from) {
-    if (alive[from]) field[to++] = field[from];
+  size_t to = 0, from = 0;
+  const size_t n = field.size();
+  while (from < n) {
+    while (from < n && !alive[from]) ++from;
+    size_t run = from;
+    while (run < n && alive[run]) ++run;
+    if (to != from) std::copy(field.begin() + ptrdiff_t(from), field.begin() + ptrdiff_t(run),
+                              field.begin() + ptrdiff_t(to));
+    to += run - from;
+    from = run;
   }
   field.resize(kept);
 }
 
 }  // namespace
 
-void ParticleArrays::RemoveDead() {
-  size_t kept = 0;
-  for (uint8_t a : alive) kept += a;
-  if (kept == alive.size()) return;
-  KeepAlive(type, alive, kept);
-  KeepAlive(age, alive, kept);
-  KeepAlive(life, alive, kept);
-  KeepAlive(color, alive, kept);
-  KeepAlive(frame_start, alive, kept);
-  KeepAlive(wiggle_seed, alive, kept);
-  KeepAlive(x, alive, kept);
-  KeepAlive(y, alive, kept);
-  KeepAlive(x_previous, alive, kept);
-  KeepAlive(y_previous, alive, kept);
-  KeepAlive(speed, alive, kept);
-  KeepAlive(direction, alive, kept);
-  KeepAlive(orientation, alive, kept);
-  KeepAlive(alpha, alive, kept);
-  KeepAlive(size, alive, kept);
-  alive.assign(kept, 1);
+void ParticleArrays::CompactIfSparse() {
+  if (Slots() - live_ > live_) Compact();
+}
+
+void ParticleArrays::Compact() {
+  if (live_ == Slots()) return;
+  KeepAlive(type, alive, live_);
+  KeepAlive(age, alive, live_);
+  KeepAlive(life, alive, live_);
+  KeepAlive(color, alive, live_);
+  KeepAlive(frame_start, alive, live_);
+  KeepAlive(wiggle_seed, alive, live_);
+  KeepAlive(x, alive, live_);
+  KeepAlive(y, alive, live_);
+  KeepAlive(x_previous, alive, live_);
+  KeepAlive(y_previous, alive, live_);
+  KeepAlive(speed, alive, live_);
+  KeepAlive(direction_x, alive, live_);
+  KeepAlive(direction_y, alive, live_);
+  KeepAlive(orientation, alive, live_);
+  KeepAlive(alpha, alive, live_);
+  KeepAlive(size, alive, live_);
+  alive.assign(live_, 1);
 }
 
 void ParticleArrays::Clear() { *this = ParticleArrays{}; }
@@ -261,57 +277,80 @@ void CParticleSystem::Burst(int emitter_id, int type, int count) {
 }
 
 void CParticleSystem::Spawn(int type, int number, double px, double py) {
-  if (number == 0) return;
   CreateParticles(px, py, type, ResolveChance(number));
 }
 
-void CParticleSystem::Update() {
-  AgeAndSpawn();
-  Move();
-  if (deflectors.AnyInUse()) Deflect();
-  if (changers.AnyInUse()) Change();
-  if (destroyers.AnyInUse()) Destroy();
-  UpdateLooks();
-  Stream();
-}
+namespace {
 
-void CParticleSystem::AgeAndSpawn() {
-  ParticleArrays& p = particles;
-  const size_t present = p.Count();
-  bool any_dead = false;
-  for (size_t i = 0; i < present; ++i) {
-    p.age[i] += 1;
-    const RParticleType& t = TypeSettings(p.type[i]);
-    if (p.age[i] >= p.life[i]) {
-      p.alive[i] = 0;
-      any_dead = true;
-      Spawn(t.death_type, t.death_number, p.x[i], p.y[i]);
-    } else {
-      Spawn(t.step_type, t.step_number, p.x[i], p.y[i]);
-    }
+// What an update needs of each type, worked out once per update rather
+// than per particle.
+struct TypeStep {
+  const RParticleType* type;
+  double gravity_x, gravity_y;  // the gravity vector
+  double turn_cos, turn_sin;    // the direction increment as a rotation
+  bool turns;
+};
+
+const std::vector<TypeStep>& PrepareTypeSteps() {
+  static std::vector<TypeStep> steps;
+  const std::vector<RParticleType>& types = Types();
+  steps.resize(types.size());
+  for (size_t i = 0; i < types.size(); ++i) {
+    const RParticleType& t = types[i];
+    const double gravity = t.gravity_direction * kRadiansPerDegree;
+    const double turn = t.direction_increment * kRadiansPerDegree;
+    steps[i] = {&t, t.gravity_amount * std::cos(gravity), -t.gravity_amount * std::sin(gravity),
+                std::cos(turn), std::sin(turn), t.direction_increment != 0};
   }
-  if (any_dead) p.RemoveDead();
+  return steps;
 }
 
-void CParticleSystem::Move() {
+const TypeStep& StepOf(const std::vector<TypeStep>& steps, int32_t type) {
+  static const RParticleType kDefaults;
+  static const TypeStep kDefaultStep{&kDefaults, 0, 0, 1, 0, false};
+  return uint32_t(type) < steps.size() ? steps[size_t(type)] : kDefaultStep;
+}
+
+}  // namespace
+
+void CParticleSystem::Update() {
   ParticleArrays& p = particles;
+  const std::vector<TypeStep>& steps = PrepareTypeSteps();
+  const bool regions = deflectors.AnyInUse() || changers.AnyInUse() || destroyers.AnyInUse();
   const bool attracted = attractors.AnyInUse();
   const std::vector<RAttractor>& pulls = attractors.Items();
-  const size_t count = p.Count();
-  for (size_t i = 0; i < count; ++i) {
-    const RParticleType& t = TypeSettings(p.type[i]);
+
+  // Age and spawn (step and death particles are not aged this step).
+  auto age_and_spawn = [&](size_t i) {
+    p.age[i] += 1;
+    const RParticleType& t = *StepOf(steps, p.type[i]).type;
+    if (p.age[i] >= p.life[i]) {
+      p.Kill(i);
+      if (t.death_number != 0) Spawn(t.death_type, t.death_number, p.x[i], p.y[i]);
+      return false;
+    }
+    if (t.step_number != 0) Spawn(t.step_type, t.step_number, p.x[i], p.y[i]);
+    return true;
+  };
+
+  auto move = [&](size_t i) {
+    const TypeStep& step = StepOf(steps, p.type[i]);
+    const RParticleType& t = *step.type;
     p.x_previous[i] = p.x[i];
     p.y_previous[i] = p.y[i];
     double speed = p.speed[i] + t.speed_increment;
     if (speed < 0) speed = 0;
-    double direction = p.direction[i] + t.direction_increment;
+    double ux = p.direction_x[i], uy = p.direction_y[i];
+    if (step.turns) {
+      const double turned_x = ux * step.turn_cos + uy * step.turn_sin;
+      uy = uy * step.turn_cos - ux * step.turn_sin;
+      ux = turned_x;
+    }
     p.orientation[i] += t.orientation_increment;
     double offset_x = 0, offset_y = 0;
     if (t.gravity_amount != 0 || attracted) {
-      double vx = speed * std::cos(direction * kRadiansPerDegree);
-      double vy = -speed * std::sin(direction * kRadiansPerDegree);
-      vx += t.gravity_amount * std::cos(t.gravity_direction * kRadiansPerDegree);
-      vy -= t.gravity_amount * std::sin(t.gravity_direction * kRadiansPerDegree);
+      double vx = speed * ux + step.gravity_x;
+      double vy = speed * uy + step.gravity_y;
       for (const RAttractor& a : pulls) {
         if (!a.in_use || a.force == 0 || a.distance == 0) continue;
         const double dx = a.x - p.x[i], dy = a.y - p.y[i];
@@ -332,35 +371,73 @@ void CParticleSystem::Move() {
         }
       }
       speed = std::sqrt(vx * vx + vy * vy);
-      direction = DirectionOf(vx, vy);
+      // At rest the direction becomes 0 (to the right).
+      ux = speed > 0 ? vx / speed : 1;
+      uy = speed > 0 ? vy / speed : 0;
     }
     p.speed[i] = speed;
-    p.direction[i] = direction;
-    double step = speed, heading = direction;
-    if (t.speed_wiggle != 0) step += t.speed_wiggle * Wiggle(p.age[i], p.wiggle_seed[i], 20, 4);
-    if (t.direction_wiggle != 0)
-      heading += t.direction_wiggle * Wiggle(p.age[i], p.wiggle_seed[i], 24, 3);
-    if (step != 0) {
-      p.x[i] += step * std::cos(heading * kRadiansPerDegree);
-      p.y[i] -= step * std::sin(heading * kRadiansPerDegree);
+    p.direction_x[i] = ux;
+    p.direction_y[i] = uy;
+    double step_x = speed * ux, step_y = speed * uy;
+    if (t.speed_wiggle != 0 || t.direction_wiggle != 0) {
+      // The wiggles move the particle off its course without changing it.
+      const double length = speed + t.speed_wiggle * Wiggle(p.age[i], p.wiggle_seed[i], 20, 4);
+      const double heading = (DirectionOf(ux, uy) +
+                              t.direction_wiggle * Wiggle(p.age[i], p.wiggle_seed[i], 24, 3)) *
+                             kRadiansPerDegree;
+      step_x = length * std::cos(heading);
+      step_y = -length * std::sin(heading);
     }
-    p.x[i] += offset_x;
-    p.y[i] += offset_y;
+    p.x[i] += step_x + offset_x;
+    p.y[i] += step_y + offset_y;
+  };
+
+  auto looks = [&](size_t i) {
+    const RParticleType& t = *StepOf(steps, p.type[i]).type;
+    p.size[i] += t.size_increment;
+    if (p.size[i] < 0) p.size[i] = 0;
+    if (t.color_kind != kColorOne || p.age[i] == 0 || p.life[i] <= 0)
+      p.color[i] = ParticleColor(p.type[i], p.age[i], p.life[i], p.color[i]);
+    const double e = p.life[i] > 0 ? 2.0 * p.age[i] / p.life[i] : 1.0;
+    p.alpha[i] = e >= 1 ? (2 - e) * t.alpha[1] + (e - 1) * t.alpha[2]
+                        : (1 - e) * t.alpha[0] + e * t.alpha[1];
+  };
+
+  // Each particle's age, motion and looks depend on it alone, so without
+  // region items one pass does all three; spawned particles, appended
+  // behind, get their motion and looks in the same pass.
+  const size_t present = p.Slots();
+  for (size_t i = 0; i < p.Slots(); ++i) {
+    if (!p.alive[i] || (i < present && !age_and_spawn(i))) continue;
+    move(i);
+    if (!regions) looks(i);
   }
+  if (regions) {
+    if (deflectors.AnyInUse()) Deflect();
+    if (changers.AnyInUse()) Change();
+    if (destroyers.AnyInUse()) Destroy();
+    for (size_t i = 0; i < p.Slots(); ++i)
+      if (p.alive[i]) looks(i);
+  }
+  p.CompactIfSparse();
+  Stream();
 }
 
 void CParticleSystem::Deflect() {
   ParticleArrays& p = particles;
   for (const RDeflector& d : deflectors.Items()) {
     if (!d.in_use || !ProperRegion(d)) continue;
-    for (size_t i = 0; i < p.Count(); ++i) {
-      if (p.x[i] < d.x_min || p.x[i] > d.x_max || p.y[i] < d.y_min || p.y[i] > d.y_max) continue;
+    for (size_t i = 0; i < p.Slots(); ++i) {
+      if (!p.alive[i] || p.x[i] < d.x_min || p.x[i] > d.x_max || p.y[i] < d.y_min ||
+          p.y[i] > d.y_max)
+        continue;
       if (d.kind == kDeflectHorizontal) {
-        p.direction[i] = 180 - p.direction[i];
-        if (p.direction[i] < 0) p.direction[i] += 360;
+        // direction 180 - d
+        p.direction_x[i] = -p.direction_x[i];
         p.x[i] = 2 * p.x_previous[i] - p.x[i];
       } else {
-        p.direction[i] = 360 - p.direction[i];
+        // direction 360 - d
+        p.direction_y[i] = -p.direction_y[i];
         p.y[i] = 2 * p.y_previous[i] - p.y[i];
       }
       p.speed[i] -= d.friction;
@@ -374,8 +451,8 @@ void CParticleSystem::Change() {
   for (const RChanger& c : changers.Items()) {
     if (!c.in_use || !ProperRegion(c) || !TypeExists(c.type2)) continue;
     if (c.kind != kChangeAll && c.kind != kChangeShape && c.kind != kChangeMotion) continue;
-    for (size_t i = 0; i < p.Count(); ++i) {
-      if (p.type[i] != c.type1 ||
+    for (size_t i = 0; i < p.Slots(); ++i) {
+      if (!p.alive[i] || p.type[i] != c.type1 ||
           !InsideShape(p.x[i], p.y[i], c.x_min, c.x_max, c.y_min, c.y_max, c.shape))
         continue;
       const RParticle fresh = MakeParticle(c.type2, p.x[i], p.y[i]);
@@ -392,7 +469,7 @@ void CParticleSystem::Change() {
         p.frame_start[i] = fresh.frame_start;
       } else {
         p.speed[i] = fresh.speed;
-        p.direction[i] = fresh.direction;
+        p.SetDirection(i, fresh.direction);
       }
     }
   }
@@ -400,31 +477,12 @@ void CParticleSystem::Change() {
 
 void CParticleSystem::Destroy() {
   ParticleArrays& p = particles;
-  bool any_dead = false;
   for (const RDestroyer& d : destroyers.Items()) {
     if (!d.in_use || !ProperRegion(d)) continue;
-    for (size_t i = 0; i < p.Count(); ++i) {
-      if (InsideShape(p.x[i], p.y[i], d.x_min, d.x_max, d.y_min, d.y_max, d.shape)) {
-        p.alive[i] = 0;
-        any_dead = true;
-      }
+    for (size_t i = 0; i < p.Slots(); ++i) {
+      if (p.alive[i] && InsideShape(p.x[i], p.y[i], d.x_min, d.x_max, d.y_min, d.y_max, d.shape))
+        p.Kill(i);
     }
-  }
-  if (any_dead) p.RemoveDead();
-}
-
-void CParticleSystem::UpdateLooks() {
-  ParticleArrays& p = particles;
-  const size_t count = p.Count();
-  for (size_t i = 0; i < count; ++i) {
-    const RParticleType& t = TypeSettings(p.type[i]);
-    p.size[i] += t.size_increment;
-    if (p.size[i] < 0) p.size[i] = 0;
-    if (t.color_kind != kColorOne || p.age[i] == 0 || p.life[i] <= 0)
-      p.color[i] = ParticleColor(p.type[i], p.age[i], p.life[i], p.color[i]);
-    const double e = p.life[i] > 0 ? 2.0 * p.age[i] / p.life[i] : 1.0;
-    p.alpha[i] = e >= 1 ? (2 - e) * t.alpha[1] + (e - 1) * t.alpha[2]
-                        : (1 - e) * t.alpha[0] + e * t.alpha[1];
   }
 }
 

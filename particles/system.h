@@ -51,19 +51,40 @@ struct RParticle {
   int32_t wiggle_seed = 0;
 };
 
-// The particles of a system, one array per field, in creation order.
+// The particles of a system, one array per field, in creation order. A
+// particle that dies leaves a hole (alive 0) instead of moving the ones
+// after it; the holes are squeezed out in one pass, keeping the order, once
+// they outnumber the living. Loops run over every slot and skip the holes.
+// The direction is kept as a unit vector (cos d, -sin d), so that moving
+// needs no trigonometry.
 struct ParticleArrays {
   std::vector<int32_t> type, age, life, color, frame_start, wiggle_seed;
-  std::vector<double> x, y, x_previous, y_previous, speed, direction, orientation, alpha, size;
+  std::vector<double> x, y, x_previous, y_previous, speed, direction_x, direction_y, orientation,
+      alpha, size;
   std::vector<uint8_t> alive;
 
-  size_t Count() const { return type.size(); }
+  // Living particles.
+  size_t Count() const { return live_; }
+  // Slots, holes included.
+  size_t Slots() const { return type.size(); }
   void Append(const RParticle& particle);
-  RParticle Get(size_t i) const;
+  // Replaces the particle in slot [i] (which stays alive).
   void Set(size_t i, const RParticle& particle);
-  // Removes the particles marked dead in one pass, keeping the order.
-  void RemoveDead();
+  void Kill(size_t i) {
+    alive[i] = 0;
+    --live_;
+  }
+  void SetDirection(size_t i, double degrees);
+  // The direction in slot [i] in degrees in [0, 360): 0 to the right, 90 up.
+  double Direction(size_t i) const;
+  // Squeezes out the holes when they outnumber the living.
+  void CompactIfSparse();
+  // Squeezes out every hole now, keeping the order.
+  void Compact();
   void Clear();
+
+ private:
+  size_t live_ = 0;
 };
 
 struct REmitter {
@@ -175,12 +196,9 @@ class CParticleSystem {
   void Update();
 
  private:
-  void AgeAndSpawn();
-  void Move();
   void Deflect();
   void Change();
   void Destroy();
-  void UpdateLooks();
   void Stream();
   // Spawns [number] particles of [type] at (x, y) as the step and death
   // rules say (a negative number is a chance of one).

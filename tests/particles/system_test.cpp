@@ -107,7 +107,7 @@ TEST_F(ParticleSystemTest, GravityTurnsTheDirection) {
   system.CreateParticles(0, 0, type, 1);
   system.Update();
   EXPECT_DOUBLE_EQ(system.particles.speed[0], 1);
-  EXPECT_NEAR(system.particles.direction[0], 270, 1e-9);
+  EXPECT_NEAR(system.particles.Direction(0), 270, 1e-9);
 }
 
 TEST_F(ParticleSystemTest, ParticleOfLifeOneDiesAtOnceWithoutStepParticles) {
@@ -139,6 +139,7 @@ TEST_F(ParticleSystemTest, StepAndDeathParticlesAppearAtTheParticle) {
   EXPECT_EQ(system.particles.Count(), 5u);
   system.Update();  // age 3: it dies, five death particles at (12, 20)
   ASSERT_EQ(system.particles.Count(), 9u);
+  system.particles.Compact();
   EXPECT_EQ(system.particles.x[8], 12);
   for (int32_t each : system.particles.type) EXPECT_EQ(each, spawned);
 }
@@ -260,7 +261,7 @@ TEST_F(ParticleSystemTest, AdditiveAttractorChangesSpeedForGood) {
   system.CreateParticles(0, 0, type, 1);
   system.Update();
   EXPECT_DOUBLE_EQ(system.particles.speed[0], 2);
-  EXPECT_NEAR(system.particles.direction[0], 90, 1e-9);
+  EXPECT_NEAR(system.particles.Direction(0), 90, 1e-9);
   EXPECT_NEAR(system.particles.y[0], -2, 1e-9);
   system.attractors.Destroy(id);
   system.Update();
@@ -299,7 +300,7 @@ TEST_F(ParticleSystemTest, DeflectorsBounceAndSlow) {
   EXPECT_DOUBLE_EQ(system.particles.y[0], 4);
   system.Update();  // y 8 is inside: back to 4, turned up, slowed
   EXPECT_DOUBLE_EQ(system.particles.y[0], 0);
-  EXPECT_DOUBLE_EQ(system.particles.direction[0], 90);
+  EXPECT_NEAR(system.particles.Direction(0), 90, 1e-9);
   EXPECT_DOUBLE_EQ(system.particles.speed[0], 3);
 
   system.Clear();
@@ -313,7 +314,7 @@ TEST_F(ParticleSystemTest, DeflectorsBounceAndSlow) {
   system.CreateParticles(0, 0, type, 1);
   system.Update();
   EXPECT_DOUBLE_EQ(system.particles.x[0], -4);
-  EXPECT_DOUBLE_EQ(system.particles.direction[0], 180);
+  EXPECT_NEAR(system.particles.Direction(0), 180, 1e-9);
 }
 
 TEST_F(ParticleSystemTest, EllipseDestroyerKeepsTheCorners) {
@@ -329,6 +330,7 @@ TEST_F(ParticleSystemTest, EllipseDestroyerKeepsTheCorners) {
   for (const auto& p : points) system.CreateParticles(p[0], p[1], type, 1);
   system.Update();
   ASSERT_EQ(system.particles.Count(), 4u);
+  system.particles.Compact();
   EXPECT_EQ(system.particles.x[0], 1);
   EXPECT_EQ(system.particles.x[1], 99);
   EXPECT_EQ(system.particles.x[2], 150);
@@ -372,6 +374,9 @@ TEST_F(ParticleSystemTest, RemovalKeepsTheOrder) {
   for (int i = 0; i < 8; ++i) system.CreateParticles(i, 0, type, 1);
   system.Update();
   ASSERT_EQ(system.particles.Count(), 5u);
+  EXPECT_EQ(system.particles.Slots(), 8u);  // three holes, fewer than the living
+  system.particles.Compact();
+  ASSERT_EQ(system.particles.Slots(), 5u);
   const double expected[] = {0, 4, 5, 6, 7};
   for (size_t i = 0; i < 5; ++i) EXPECT_EQ(system.particles.x[i], expected[i]);
 }
