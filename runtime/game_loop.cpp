@@ -393,6 +393,8 @@ void EndGame() {
   game.runtime_rooms.clear();
   game.carried.clear();
   CallHook(Hooks().destroy_particle_systems);
+  // The particle actions' system is gone with the others.
+  game.action_particles = ActionParticles();
   if (Hooks().set_cursor_visible != nullptr) Hooks().set_cursor_visible(true);
 }
 

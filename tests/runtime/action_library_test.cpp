@@ -4,6 +4,7 @@
 // call are replaced here by recorders that write each call as a line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,7 @@ class ActionLibraryTest : public GameTest {
     GameTest::SetUp();
     interp::SetActionRelative(false);
     Calls().clear();
+    g_next_id[0] = 10, g_next_id[1] = 20, g_next_id[2] = 30;
   }
   void TearDown() override {
     interp::SetActionRelative(false);
@@ -288,6 +290,31 @@ TEST_F(ActionLibraryTest, ParticleActionsShareTheirSlots) {
                          "part_system_clear 11",
                          "part_system_depth 11 -3",
                      }));
+}
+
+// A call of action [function] with the given argument texts, as loaded.
+resources::CAction ActionCall(const std::string& function, std::vector<std::string> arguments) {
+  resources::CAction action;
+  action.execution_type = resources::kExecuteFunction;
+  action.function_name = function;
+  action.function = code::FindBuiltinFunction(function);
+  action.argument_count = int32_t(arguments.size());
+  for (size_t i = 0; i < arguments.size(); ++i) action.argument_texts[i] = arguments[i];
+  return action;
+}
+
+TEST_F(ActionLibraryTest, ARestartedGameMakesANewActionParticleSystem) {
+  // The end of a game destroys every particle system, the actions' too.
+  const int o = AddObject("o");
+  Action(o, resources::kEventCreate, 0, ActionCall("action_partsyst_create", {"0"}));
+  Code(o, resources::kEventStep, 0, "game_restart()");
+  Place(AddRoom("r"), o, 0, 0);
+  Play(2);
+  Calls().resize(std::min<size_t>(Calls().size(), 6));
+  EXPECT_EQ(Calls(), (std::vector<std::string>{"part_system_create", "part_system_clear 10",
+                                               "part_system_depth 10 0", "part_system_create",
+                                               "part_system_clear 11",
+                                               "part_system_depth 11 0"}));
 }
 
 TEST_F(ActionLibraryTest, ActionsOverFamiliesNotRegisteredDoNothing) {
