@@ -11,6 +11,7 @@
 #include "dialogs/dialog_pictures.h"
 #include "dialogs/modal_session.h"
 #include "platform/paths.h"
+#include "platform/system_services.h"
 
 namespace vendrel::dialogs {
 
@@ -96,7 +97,7 @@ class FileWindow final : public ModalDialog {
     CenterNextWindow(width, height, std::min(560.0f, float(width) - 16),
                      std::min(420.0f, float(height) - 16));
     bool open = true;
-    const std::string title = Utf8FromGame(caption_) + "###chooser";
+    const std::string title = platform::Utf8FromCp1252(caption_) + "###chooser";
     ImGui::Begin(title.c_str(), nullptr, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings);
     ImGui::TextUnformatted(folder_.string().c_str());
     if (ImGui::Button("Up") && folder_.has_parent_path()) {
@@ -133,10 +134,10 @@ class FileWindow final : public ModalDialog {
     if (ImGui::Button("Cancel", ImVec2(76, 0))) open = false;
     if (!filters_.empty()) {
       ImGui::SetNextItemWidth(-1);
-      const std::string current = Utf8FromGame(filters_[filter_].description);
+      const std::string current = platform::Utf8FromCp1252(filters_[filter_].description);
       if (ImGui::BeginCombo("##filter", current.c_str())) {
         for (size_t i = 0; i < filters_.size(); ++i) {
-          if (ImGui::Selectable(Utf8FromGame(filters_[i].description).c_str(), i == filter_)) {
+          if (ImGui::Selectable(platform::Utf8FromCp1252(filters_[i].description).c_str(), i == filter_)) {
             filter_ = i;
             List();
           }

@@ -30,6 +30,7 @@ struct FontAtlasState {
   // next UpdateFontAtlas.
   std::vector<DialogFontSpec> pending;
   bool dirty = true;
+  // Made for one modal session at a time.
   DialogTexture texture;
 };
 
@@ -90,7 +91,7 @@ bool UpdateFontAtlas() {
   if (atlas.Fonts.empty()) atlas.AddFontDefault();
   if (!state.dirty && state.texture.valid()) return false;
   atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
-  atlas.Build();
+  if (state.dirty) atlas.Build();
   unsigned char* pixels = nullptr;
   int width = 0, height = 0;
   atlas.GetTexDataAsRGBA32(&pixels, &width, &height);
@@ -107,10 +108,10 @@ bool UpdateFontAtlas() {
   return true;
 }
 
-void ReleaseFontAtlas() {
+void ReleaseFontTexture() {
   FontAtlasState& state = Atlas();
   FreeDialogTexture(state.texture);
-  state.dirty = true;
+  if (ImGui::GetCurrentContext() != nullptr) ImGui::GetIO().Fonts->SetTexID(nullptr);
 }
 
 }  // namespace vendrel::dialogs

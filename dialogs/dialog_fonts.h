@@ -25,10 +25,12 @@ ImFont* DialogFont(const DialogFontSpec& spec);
 // game is laid out for), with style bits 1 bold and 2 italic.
 DialogFontSpec GameFontSpec(const std::string& name, int points, int style);
 
-// Builds the atlas again and uploads it when fonts were added since the
-// last call; to be called outside a frame. False when nothing changed.
+// Builds the atlas again when fonts were added since the last call, and
+// uploads it when it changed or has no texture; to be called outside a
+// frame. False when nothing changed.
 bool UpdateFontAtlas();
-// Forgets the atlas texture (the device is going away).
-void ReleaseFontAtlas();
+// Frees the atlas texture at the end of a modal session, so that no
+// texture outlives the device it was made on.
+void ReleaseFontTexture();
 
 }  // namespace vendrel::dialogs

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "graphics/font_system.h"
-#include "platform/paths.h"
 
 namespace vendrel::dialogs {
 
@@ -55,27 +53,6 @@ std::array<runner::CBitmap32, 3> BuiltInButtonPictures() {
           Gradient(88, 26, 0xFF6A86B4, 0xFF3A4E70, 0xFFC8D4EA),
           Gradient(88, 26, 0xFF2C3A52, 0xFF50688C, 0xFFC8D4EA)};
 }
-
-std::string Utf8FromGame(std::string_view text) {
-  std::string utf8;
-  utf8.reserve(text.size());
-  for (char c : text) {
-    const uint32_t code = graphics::Cp1252ToUnicode(static_cast<unsigned char>(c));
-    if (code < 0x80) {
-      utf8 += char(code);
-    } else if (code < 0x800) {
-      utf8 += char(0xC0 | (code >> 6));
-      utf8 += char(0x80 | (code & 0x3F));
-    } else {
-      utf8 += char(0xE0 | (code >> 12));
-      utf8 += char(0x80 | ((code >> 6) & 0x3F));
-      utf8 += char(0x80 | (code & 0x3F));
-    }
-  }
-  return utf8;
-}
-
-std::string GameFromUtf8(std::string_view text) { return platform::HostNameToGame(text); }
 
 uint32_t ImColorOf(int32_t game_color, int alpha) {
   // ImGui packs red in the low byte too.

@@ -1,7 +1,8 @@
-// Pictures and text as dialogs draw them: game images as device textures
-// (a transparent picture made clear where it has the colour of its
-// bottom-left pixel), the built-in pictures of the message dialog, and the
-// Windows-1252 text of the game as the UTF-8 that ImGui draws.
+// Pictures as dialogs draw them: game images as device textures (a
+// transparent picture made clear where it has the colour of its
+// bottom-left pixel), the built-in pictures of the message dialog, and
+// game colours as ImGui colours. Game text (Windows-1252) goes to ImGui as
+// UTF-8 through platform/system_services.h.
 #pragma once
 
 #include <array>
@@ -23,9 +24,6 @@ DialogTexture PictureTexture(const runner::CBitmap32& bitmap, bool transparent);
 // button pictures.
 runner::CBitmap32 BuiltInMessageBackground();
 std::array<runner::CBitmap32, 3> BuiltInButtonPictures();
-
-std::string Utf8FromGame(std::string_view text);
-std::string GameFromUtf8(std::string_view text);
 
 // A game colour (red in the low byte) as an ImGui colour.
 uint32_t ImColorOf(int32_t game_color, int alpha = 255);

@@ -6,6 +6,7 @@
 #include "dialogs/dialog_fonts.h"
 #include "dialogs/dialog_pictures.h"
 #include "resources/game_resources.h"
+#include "platform/system_services.h"
 
 namespace vendrel::dialogs {
 
@@ -60,7 +61,7 @@ bool HighscoreWindow::Frame(const DialogInput& input, int width, int height) {
     draw.AddImage(background_.id(), origin, ImVec2(origin.x + size.x, origin.y + size.y),
                   ImVec2(0, 0), ImVec2(background_.u, background_.v));
   const uint32_t other = ImColorOf(settings.other_color);
-  const std::string caption = Utf8FromGame(settings.caption);
+  const std::string caption = platform::Utf8FromCp1252(settings.caption);
   const float caption_width = caption_font->CalcTextSizeA(caption_font->FontSize, 1e9f, 0, caption.c_str()).x;
   draw.AddText(caption_font, caption_font->FontSize,
                ImVec2(origin.x + (size.x - caption_width) / 2, origin.y + 16), other,
@@ -71,7 +72,7 @@ bool HighscoreWindow::Frame(const DialogInput& input, int width, int height) {
     const uint32_t color = ImColorOf(entering ? settings.new_color : settings.other_color);
     const std::string rank = std::to_string(i + 1) + ".";
     const std::string name =
-        Utf8FromGame(entering ? typed_ + "|" : table_[size_t(i)].name);
+        platform::Utf8FromCp1252(entering ? typed_ + "|" : table_[size_t(i)].name);
     const std::string score = std::to_string(table_[size_t(i)].score);
     const float score_width = font->CalcTextSizeA(font->FontSize, 1e9f, 0, score.c_str()).x;
     draw.AddText(font, font->FontSize, ImVec2(origin.x + 24, y), color, rank.c_str());
@@ -80,7 +81,7 @@ bool HighscoreWindow::Frame(const DialogInput& input, int width, int height) {
                  score.c_str());
     y += row;
   }
-  const std::string hint = Utf8FromGame(settings.closing_hint);
+  const std::string hint = platform::Utf8FromCp1252(settings.closing_hint);
   const float hint_width = font->CalcTextSizeA(font->FontSize, 1e9f, 0, hint.c_str()).x;
   draw.AddText(font, font->FontSize, ImVec2(origin.x + (size.x - hint_width) / 2, y + row * 0.5f),
                other, hint.c_str());

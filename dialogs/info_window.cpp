@@ -9,6 +9,7 @@
 #include "platform/file_system.h"
 #include "platform/paths.h"
 #include "resources/game_resources.h"
+#include "platform/system_services.h"
 
 namespace vendrel::dialogs {
 
@@ -47,7 +48,7 @@ bool InfoWindow::Frame(const DialogInput& input, int width, int height) {
   ImGui::SetNextWindowPos(ImVec2(x, y), ImGuiCond_Appearing);
   ImGui::SetNextWindowSize(ImVec2(w, h), ImGuiCond_Appearing);
   bool open = true;
-  const std::string title = Utf8FromGame(info.caption) + "###information";
+  const std::string title = platform::Utf8FromCp1252(info.caption) + "###information";
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::Begin(title.c_str(), framed ? &open : nullptr, flags);
   ImGui::PushStyleColor(ImGuiCol_ChildBg, ImColorOf(info.background_color));

@@ -10,6 +10,7 @@
 #include "dialogs/dialog_pictures.h"
 #include "dialogs/modal_session.h"
 #include "resources/game_resources.h"
+#include "platform/system_services.h"
 
 namespace vendrel::dialogs {
 
@@ -190,7 +191,7 @@ bool MessageWindow::Frame(const DialogInput& input, int width, int height) {
   metrics.edit_visible = request_.edit;
   metrics.edit_height = int(input_font->FontSize + 8.0f);
   MessageLayout layout = LayoutMessage(settings, metrics);
-  const std::string text = Utf8FromGame(LineBreaksAsNewlines(request_.text) + " ");
+  const std::string text = platform::Utf8FromCp1252(LineBreaksAsNewlines(request_.text) + " ");
   metrics.label_height = int(
       text_font->CalcTextSizeA(text_font->FontSize, 1e9f, float(layout.label_width), text.c_str())
           .y +
@@ -210,7 +211,7 @@ bool MessageWindow::Frame(const DialogInput& input, int width, int height) {
   ImGui::PushStyleVar(ImGuiStyleVar_Alpha, float(settings.alpha) / 255.0f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, settings.border ? 1.0f : 0.0f);
-  const std::string caption = Utf8FromGame(settings.caption) + "###message";
+  const std::string caption = platform::Utf8FromCp1252(settings.caption) + "###message";
   ImGui::Begin(caption.c_str(), nullptr, flags);
   const ImVec2 origin = ImGui::GetCursorScreenPos();
   const DialogTexture& background = pictures_->background;
@@ -266,9 +267,9 @@ void MessageWindow::DrawEdit(const MessageLayout& layout, float x, float y) {
     ImGui::SetKeyboardFocusHere();
     first_frame_ = false;
   }
-  std::string utf8 = Utf8FromGame(answer_.text);
+  std::string utf8 = platform::Utf8FromCp1252(answer_.text);
   if (ImGui::InputText("##edit", &utf8, ImGuiInputTextFlags_AutoSelectAll))
-    answer_.text = GameFromUtf8(utf8);
+    answer_.text = platform::Cp1252FromUtf8(utf8);
   ImGui::PopStyleColor(2);
 }
 
@@ -289,7 +290,7 @@ bool MessageWindow::DrawButton(int index, const MessageLayout& layout, float x, 
   ImDrawList& draw = *ImGui::GetWindowDrawList();
   draw.AddImage(picture.id(), top_left, bottom_right, ImVec2(0, 0), ImVec2(picture.u, picture.v));
   ImFont* font = ImGui::GetFont();
-  const std::string caption = Utf8FromGame(ButtonCaption(request_.buttons[size_t(index)]));
+  const std::string caption = platform::Utf8FromCp1252(ButtonCaption(request_.buttons[size_t(index)]));
   const ImVec2 text_size = font->CalcTextSizeA(font->FontSize, 1e9f, 0.0f, caption.c_str());
   const ImVec2 text_at(top_left.x + (size.x - text_size.x) / 2,
                        top_left.y + (size.y - text_size.y) / 2);

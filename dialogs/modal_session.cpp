@@ -113,6 +113,7 @@ ModalSession::ModalSession() {
 
 ModalSession::~ModalSession() {
   if (graphics::Device() != nullptr) {
+    ReleaseFontTexture();
     RestoreBackBuffer(game_picture_, 0, 0);
     FreeDialogTexture(game_picture_);
     RestoreGameDrawing(game_view_);

@@ -5,6 +5,7 @@
 #include "dialogs/dialog_answer.h"
 #include "dialogs/dialog_pictures.h"
 #include "dialogs/modal_session.h"
+#include "platform/system_services.h"
 
 namespace vendrel::dialogs {
 
@@ -34,7 +35,7 @@ class MenuWindow final : public ModalDialog {
         continue;
       }
       ImGui::PushID(item.number);
-      if (ImGui::Selectable(Utf8FromGame(item.text).c_str())) {
+      if (ImGui::Selectable(platform::Utf8FromCp1252(item.text).c_str())) {
         choice_ = item.number;
         open = false;
       }

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <map>
 
+#include "platform/system_services.h"
+
 namespace vendrel::dialogs {
 
 namespace {
@@ -27,19 +29,20 @@ struct GroupState {
   Destination destination = Destination::Text;
 };
 
-// Unicode characters that Windows-1252 holds outside Latin-1.
+// The Windows-1252 byte of a Unicode character ("?" when it has none).
 unsigned char UnicodeToCp1252(int32_t code) {
-  if (code >= 0 && code < 0x80) return static_cast<unsigned char>(code);
-  if (code >= 0xA0 && code <= 0xFF) return static_cast<unsigned char>(code);
-  static const std::map<int32_t, unsigned char> kExtra = {
-      {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85},
-      {0x2020, 0x86}, {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A},
-      {0x2039, 0x8B}, {0x0152, 0x8C}, {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92},
-      {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95}, {0x2013, 0x96}, {0x2014, 0x97},
-      {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B}, {0x0153, 0x9C},
-      {0x017E, 0x9E}, {0x0178, 0x9F}};
-  auto found = kExtra.find(code);
-  return found != kExtra.end() ? found->second : '?';
+  std::string utf8;
+  if (code < 0x80) {
+    utf8 += char(code);
+  } else if (code < 0x800) {
+    utf8 += char(0xC0 | (code >> 6));
+    utf8 += char(0x80 | (code & 0x3F));
+  } else {
+    utf8 += char(0xE0 | ((code >> 12) & 0x0F));
+    utf8 += char(0x80 | ((code >> 6) & 0x3F));
+    utf8 += char(0x80 | (code & 0x3F));
+  }
+  return static_cast<unsigned char>(platform::Cp1252FromUtf8(utf8)[0]);
 }
 
 int HexValue(char c) {

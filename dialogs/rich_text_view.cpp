@@ -7,6 +7,7 @@
 
 #include "dialogs/dialog_fonts.h"
 #include "dialogs/dialog_pictures.h"
+#include "platform/system_services.h"
 
 namespace vendrel::dialogs {
 
@@ -67,7 +68,7 @@ float RichTextView::Layout(float width) {
         while (end < run.text.size() && run.text[end] == ' ') ++end;
         Piece piece;
         piece.font = font;
-        piece.text = Utf8FromGame(std::string_view(run.text).substr(i, end - i));
+        piece.text = platform::Utf8FromCp1252(std::string_view(run.text).substr(i, end - i));
         piece.width = TextWidth(font, piece.text);
         piece.color = ImColorOf(run.color);
         piece.underline = run.underline;
