@@ -91,7 +91,10 @@ void DrawRoundSide(const ShapeCorners& c, int texture, double h_repeat, double v
   const double cx = (c.x1 + c.x2) / 2, cy = (c.y1 + c.y2) / 2;
   const double rx = (c.x2 - c.x1) / 2, ry = (c.y2 - c.y1) / 2;
   const uint32_t color = drawing.Color();
-  std::vector<DeviceVertex3D> ring(size_t(steps) + 1);  // around at unit radius
+  struct Around {
+    double cosine, sine;
+  };
+  std::vector<Around> ring(size_t(steps) + 1);
   std::vector<DeviceVertex3D> side;
   side.reserve(2 * (size_t(steps) + 1));
   for (int i = 0; i <= steps; ++i) {
@@ -103,20 +106,21 @@ void DrawRoundSide(const ShapeCorners& c, int texture, double h_repeat, double v
     Vec3 top = cone ? Vec3{cx, cy, c.z2} : Vec3{x, y, c.z2};
     side.push_back(MakeVertex(top, normal, color, u, v_repeat));
     side.push_back(MakeVertex({x, y, c.z1}, normal, color, u, 0));
-    ring[size_t(i)] = MakeVertex({cosine, sine, 0}, {}, color, h_repeat * (1 + cosine) / 2,
-                                 v_repeat * (1 + sine) / 2);
+    ring[size_t(i)] = {cosine, sine};
   }
   drawing.Draw(PrimitiveType::TriangleStrip, 2 * steps, side.data());
   if (!closed) return;
-  // The ends as fans from their centres: the base turning clockwise seen
-  // from above so that it faces down, the top the other way.
+  // The ends as fans from their centres, the texture laid flat over each:
+  // the base turning clockwise seen from above so that it faces down, the
+  // top the other way.
   std::vector<DeviceVertex3D> fan(size_t(steps) + 2);
   auto end = [&](double z, double normal_z, bool reversed) {
     fan[0] = MakeVertex({cx, cy, z}, {0, 0, normal_z}, color, h_repeat / 2, v_repeat / 2);
     for (int i = 0; i <= steps; ++i) {
-      DeviceVertex3D point = ring[size_t(reversed ? steps - i : i)];
-      Vec3 position{cx + rx * point.x, cy + ry * point.y, z};
-      fan[size_t(i) + 1] = MakeVertex(position, {0, 0, normal_z}, color, point.u, point.v);
+      const Around& a = ring[size_t(reversed ? steps - i : i)];
+      Vec3 position{cx + rx * a.cosine, cy + ry * a.sine, z};
+      fan[size_t(i) + 1] = MakeVertex(position, {0, 0, normal_z}, color,
+                                      h_repeat * (1 + a.cosine) / 2, v_repeat * (1 + a.sine) / 2);
     }
     drawing.Draw(PrimitiveType::TriangleFan, steps, fan.data());
   };
