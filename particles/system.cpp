@@ -1,7 +1,6 @@
 #include "particles/system.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <numbers>
 
 #include "graphics/color.h"
