@@ -8,7 +8,6 @@
 #include "interpreter/random.h"
 #include "resources/game_resources.h"
 #include "runtime/actions_support.h"
-#include "runtime/game_state.h"
 #include "runtime/instance.h"
 #include "runtime/instance_commands.h"
 
