@@ -28,7 +28,8 @@ inline int32_t MergeColor(int64_t color1, int64_t color2, double amount) {
   int32_t result = 0;
   for (int shift = 0; shift <= 16; shift += 8) {
     const double c1 = double((a >> shift) & 0xFF), c2 = double((b >> shift) & 0xFF);
-    const double channel = std::nearbyint((1 - amount) * c1 + amount * c2);
+    double channel = std::nearbyint((1 - amount) * c1 + amount * c2);
+    if (std::isnan(channel)) channel = 0;  // an infinite amount
     result |= int32_t(std::clamp(channel, 0.0, 255.0)) << shift;
   }
   return result;

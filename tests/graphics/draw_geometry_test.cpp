@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -450,6 +451,8 @@ TEST(ColorModelTest, RgbPartsAndMakingColours) {
   EXPECT_EQ(MergeColor(0, 0xFFFFFF, 0.5), 0x808080);
   EXPECT_EQ(MergeColor(255, 65280, 0.25), 0x40 * 256 + 0xBF);
   EXPECT_EQ(MergeColor(255, 65280, 0), 255);
+  // An infinite amount gives channels of no value, taken as 0.
+  EXPECT_EQ(MergeColor(255, 65280, std::numeric_limits<double>::infinity()), 0);
 }
 
 TEST(ColorModelTest, HsvConversions) {
