@@ -1,14 +1,10 @@
 #include "code/constants.h"
 
-#include <memory>
 #include <unordered_map>
 #include <vector>
 
-#include "code/code.h"
 #include "code/errors.h"
-#include "platform/message_box.h"
 #include "resources/game_resources.h"
-#include "runtime/instance.h"
 
 namespace vendrel::code {
 
@@ -371,26 +367,6 @@ ConstantTable& Table() {
   return table;
 }
 
-std::string Trim(std::string_view text) {
-  size_t start = 0;
-  size_t end = text.size();
-  while (start < end && static_cast<unsigned char>(text[start]) <= 32) ++start;
-  while (end > start && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
-  return std::string(text.substr(start, end - start));
-}
-
-bool IsIdentifier(std::string_view name) {
-  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
-  if (name.empty() || !letter(name[0])) return false;
-  for (char c : name.substr(1))
-    if (!letter(c) && !(c >= '0' && c <= '9')) return false;
-  return true;
-}
-
-void ShowPlainMessage(const std::string& text) {
-  platform::ShowMessageBox("Vendrel", text, platform::MessageIcon::Information, {"OK"}, 0);
-}
-
 }  // namespace
 
 void AddConstant(std::string_view name, const interp::RValue& value) { Table().Add(name, value); }
@@ -412,29 +388,5 @@ const std::string& ConstantName(int index) { return Table().Name(index); }
 const interp::RValue& ConstantValue(int index) { return Table().Value(index); }
 
 void RemoveUserConstants() { Table().Truncate(kBuiltinConstantCount); }
-
-bool DefineUserConstants(std::span<const UserConstant> constants) {
-  for (const UserConstant& constant : constants) {
-    std::string name = Trim(constant.name);
-    if (!IsIdentifier(name)) {
-      ShowPlainMessage("Constant name " + name + "  is not valid.");
-      return false;
-    }
-    CCode code(constant.value, true);
-    interp::RValue value;
-    bool ok = code.Compile();
-    if (ok) {
-      auto temporary = std::make_unique<runtime::CInstance>();
-      ok = EvaluateCode(temporary.get(), temporary.get(), code, value);
-    }
-    if (!ok) {
-      Errors().pending = false;
-      ShowPlainMessage("Value for constant " + name + "  is not valid.");
-      return false;
-    }
-    AddConstant(name, value);
-  }
-  return true;
-}
 
 }  // namespace vendrel::code

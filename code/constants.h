@@ -24,17 +24,6 @@ int ConstantCount();
 const std::string& ConstantName(int index);
 const interp::RValue& ConstantValue(int index);
 
-// One user constant as the game settings store it.
-struct UserConstant {
-  std::string name;
-  std::string value;
-};
-
-// Compiles and evaluates each value in order and appends the constants.
-// Shows "Constant name ...  is not valid." or "Value for constant ...  is
-// not valid." and returns false on the first bad entry.
-bool DefineUserConstants(std::span<const UserConstant> constants);
-
 // Drops every user constant, keeping the built-in ones (tests, restarts of
 // the loader).
 void RemoveUserConstants();

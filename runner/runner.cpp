@@ -27,6 +27,7 @@
 #include "runner/settings.h"
 #include "runner/stream.h"
 #include "runner/temp_dir.h"
+#include "runner/user_constants.h"
 #include "runtime/builtin_variables.h"
 #include "runtime/collision.h"
 #include "runtime/game_loop.h"
@@ -150,10 +151,7 @@ void ApplySettings(const RunOptions& options) {
 bool PrepareGame() {
   // The process priority setting is left to the operating system's
   // scheduler: raising it needs privileges a game should not ask for.
-  std::vector<code::UserConstant> constants;
-  for (const GameConstant& constant : Settings().Constants)
-    constants.push_back({constant.name, constant.value});
-  if (!code::DefineUserConstants(constants)) {
+  if (!DefineUserConstants(Settings().Constants)) {
     ShowStartupMessage("Failed to define the constants.");
     return false;
   }

@@ -71,47 +71,6 @@ TEST_F(ConstantsTest, BuiltinValues) {
   EXPECT_FALSE(FindConstant("", value));
 }
 
-TEST_F(ConstantsTest, UserConstantsUseEarlierOnesAndLoseToBuiltins) {
-  std::vector<UserConstant> constants = {
-      {"  base  ", "c_red + 1"},
-      {"twice", "base * 2"},
-      {"c_red", "7"},
-      {"greeting", "'hi' + ' there'"},
-      {"_under_1", "-base"},
-  };
-  ASSERT_TRUE(DefineUserConstants(constants));
-  EXPECT_EQ(Value("base"), 256);
-  EXPECT_EQ(Value("twice"), 512);
-  EXPECT_EQ(Value("c_red"), 255);
-  EXPECT_EQ(Value("_under_1"), -256);
-  interp::RValue value;
-  ASSERT_TRUE(FindConstant("greeting", value));
-  EXPECT_EQ(value.str, "hi there");
-  EXPECT_TRUE(testing::Eval("twice + 1").IsReal(513));
-}
-
-TEST_F(ConstantsTest, InvalidUserConstantsStopWithTheirMessage) {
-  struct Case {
-    UserConstant constant;
-    const char* message;
-  } cases[] = {
-      {{"1abc", "1"}, "Constant name 1abc  is not valid."},
-      {{"", "1"}, "Constant name   is not valid."},
-      {{"a-b", "1"}, "Constant name a-b  is not valid."},
-      {{"good", "1 +"}, "Value for constant good  is not valid."},
-      {{"good", "unknown_thing"}, "Value for constant good  is not valid."},
-      {{"good", "1 / 0"}, "Value for constant good  is not valid."},
-  };
-  for (const Case& c : cases) {
-    ::testing::internal::CaptureStdout();
-    EXPECT_FALSE(DefineUserConstants({&c.constant, 1}));
-    std::string shown = ::testing::internal::GetCapturedStdout();
-    EXPECT_NE(shown.find(c.message), std::string::npos) << shown;
-    EXPECT_FALSE(Errors().pending);
-    EXPECT_EQ(ConstantCount(), kBuiltinConstantCount);
-  }
-}
-
 TEST_F(ConstantsTest, ResourceNamesComeBeforeConstants) {
   testing::AddScript("unused", "");
   testing::AddScript("c_blue", "");
