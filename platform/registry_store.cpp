@@ -1,7 +1,5 @@
 #include "platform/registry_store.h"
 
-#include <algorithm>
-
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
