@@ -1,5 +1,7 @@
 #include "code/code.h"
 
+#include <new>
+#include <stdexcept>
 #include <utility>
 
 #include "code/compiler.h"
@@ -51,7 +53,16 @@ bool ExecuteCode(runtime::CInstance* self, runtime::CInstance* other, CCode& cod
     ReportError(code, 0, "Internal Error: Executing code for nil instance.");
     return false;
   }
-  return interp::RunCompiledCode(self, other, code, result);
+  try {
+    return interp::RunCompiledCode(self, other, code, result);
+  } catch (const std::bad_alloc&) {
+    // The piece of code stops as at any run-time error; the game goes on
+    // with the memory its data released on the way out.
+  } catch (const std::length_error&) {
+    // A string or array longer than the library can hold.
+  }
+  ReportError(code, 0, "Out of memory.");
+  return false;
 }
 
 bool RunCode(runtime::CInstance* self, runtime::CInstance* other, CCode& code,

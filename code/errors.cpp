@@ -79,6 +79,10 @@ void ReportError(const CCode& code, int position, std::string_view message) {
   }
   text += message;
   state.text = std::move(text);
+  state.source = source;
+  state.line = line;
+  state.column = column;
+  state.message = std::string(message);
 }
 
 void ShowError(std::string_view message, bool abort) {

@@ -13,6 +13,13 @@ class CCode;
 struct ErrorState {
   bool pending = false;      // reported, not yet dealt with; further reports ignored
   std::string text;          // formatted message of the pending error
+  // Its parts: the source of the code at fault, the line (counted by CR)
+  // and column within it, and the message alone. Kept once it is dealt
+  // with, for tools that place errors in source files.
+  std::string source;
+  int line = 0;
+  int column = 0;
+  std::string message;
   std::string last_error;    // error_last
   bool error_occurred = false;
   bool aborting = false;     // never cleared once set

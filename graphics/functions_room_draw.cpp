@@ -38,6 +38,31 @@ VENDREL_BUILTIN(WindowViewMouseGetY) { result.SetReal(ViewMouse(false, ArgId(arg
 VENDREL_BUILTIN(WindowViewsMouseGetX) { result.SetReal(ViewMouse(true, 0, true)); }
 VENDREL_BUILTIN(WindowViewsMouseGetY) { result.SetReal(ViewMouse(true, 0, false)); }
 
+// Places the cursor over room point (x, y) as view entry [v] shows it.
+void SetViewMouse(int v, double x, double y) {
+  double rx = 0, ry = 0;
+  MapRoomToRegionThroughView(v, x, y, rx, ry);
+  SetRegionMouse(rx, ry);
+}
+
+VENDREL_BUILTIN(WindowViewMouseSet) {
+  const int v = ArgId(args[0]);
+  const ViewMouseEntry& entry = ViewMouseTable(v);
+  if (!entry.active || entry.view_width == 0 || entry.view_height == 0) return;
+  SetViewMouse(v, ArgReal(args[1]), ArgReal(args[2]));
+}
+
+VENDREL_BUILTIN(WindowViewsMouseSet) {
+  const double x = ArgReal(args[0]), y = ArgReal(args[1]);
+  for (int v = 0; v < kViewMouseEntries; ++v) {
+    if (ViewMouseTable(v).active) {
+      SetViewMouse(v, x, y);
+      return;
+    }
+  }
+  SetRegionMouse(x, y);
+}
+
 }  // namespace
 
 static const code::FunctionTableRow kRoomDrawFunctions[] = {
@@ -47,6 +72,8 @@ static const code::FunctionTableRow kRoomDrawFunctions[] = {
     {"window_view_mouse_get_y", 1, WindowViewMouseGetY},
     {"window_views_mouse_get_x", 0, WindowViewsMouseGetX},
     {"window_views_mouse_get_y", 0, WindowViewsMouseGetY},
+    {"window_view_mouse_set", 3, WindowViewMouseSet},
+    {"window_views_mouse_set", 2, WindowViewsMouseSet},
 };
 
 void RegisterRoomDrawFunctions() { code::RegisterFamily(kRoomDrawFunctions); }

@@ -257,6 +257,29 @@ void WindowToRegion(double a, double b, double& rx, double& ry) {
                  rx, ry);
 }
 
+void RegionToClient(int client_width, int client_height, double rx, double ry, double& a,
+                    double& b) {
+  const WindowState& s = State();
+  a = b = 0;
+  if (s.region_scale == 0) {
+    if (s.region_width <= 0 || s.region_height <= 0) return;
+    a = rx * client_width / s.region_width;
+    b = ry * client_height / s.region_height;
+    return;
+  }
+  const double factor = RegionFactor(client_width, client_height);
+  const platform::DeviceRect dest = DestinationRect(client_width, client_height);
+  a = dest.x + rx * factor;
+  b = dest.y + ry * factor;
+}
+
+void SetRegionMouse(double rx, double ry) {
+  const ScreenFit fit = CurrentScreenFit();
+  double a = 0, b = 0;
+  RegionToClient(fit.width, fit.height, rx, ry, a, b);
+  SetWindowMouse(RoundInt(a), RoundInt(b));
+}
+
 void WindowToRoom(double a, double b, double& x, double& y) {
   double rx = 0, ry = 0;
   WindowToRegion(a, b, rx, ry);

@@ -51,6 +51,12 @@ void ClientToRegion(int client_width, int client_height, double a, double b, dou
 // it) mapped to the region, and through the drawn views to the room (the
 // cursor's mouse_x and mouse_y).
 void WindowToRegion(double a, double b, double& rx, double& ry);
+// The reverse of ClientToRegion: a region point to a point of the client
+// area.
+void RegionToClient(int client_width, int client_height, double rx, double ry, double& a,
+                    double& b);
+// Places the cursor over region point (rx, ry).
+void SetRegionMouse(double rx, double ry);
 void WindowToRoom(double a, double b, double& x, double& y);
 // Where presentations go in the window, and the colour around them.
 PresentationLayout WindowLayout();

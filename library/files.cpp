@@ -8,22 +8,22 @@ using Mode = platform::FileHandle::Mode;
 
 // CTextFile ------------------------------------------------------------------
 
-bool CTextFile::Open(const std::string& host_path, Mode mode, State state) {
+bool CTextFile::Open(const std::string& host_path, Mode mode, State state, Links links) {
   file_.Close();
   state_ = state;
-  return file_.Open(host_path, mode);
+  return file_.Open(host_path, mode, links);
 }
 
 bool CTextFile::OpenRead(const std::string& host_path) {
-  return Open(host_path, Mode::Read, State::Reading);
+  return Open(host_path, Mode::Read, State::Reading, Links::Follow);
 }
 
-bool CTextFile::OpenWrite(const std::string& host_path) {
-  return Open(host_path, Mode::Write, State::Writing);
+bool CTextFile::OpenWrite(const std::string& host_path, Links links) {
+  return Open(host_path, Mode::Write, State::Writing, links);
 }
 
-bool CTextFile::OpenAppend(const std::string& host_path) {
-  return Open(host_path, Mode::Append, State::Writing);
+bool CTextFile::OpenAppend(const std::string& host_path, Links links) {
+  return Open(host_path, Mode::Append, State::Writing, links);
 }
 
 bool CTextFile::Close() {
@@ -73,19 +73,20 @@ bool CTextFile::WriteLine() { return file_.Write("\r\n"); }
 
 // CBinaryFile ----------------------------------------------------------------
 
-bool CBinaryFile::Open(const std::string& host_path, int64_t mode) {
+bool CBinaryFile::Open(const std::string& host_path, int64_t mode, Links links) {
   file_.Close();
   open_ = true;
   path_ = host_path;
+  links_ = links;
   can_read_ = mode != 1;
   can_write_ = mode != 0;
   Mode open_mode = mode == 0 ? Mode::Read : mode == 1 ? Mode::WriteExisting : Mode::ReadWrite;
-  return file_.Open(host_path, open_mode);
+  return file_.Open(host_path, open_mode, links);
 }
 
 bool CBinaryFile::Rewrite() {
   file_.Close();
-  if (!file_.Open(path_, Mode::ReadWriteCreate)) return false;
+  if (!file_.Open(path_, Mode::ReadWriteCreate, links_)) return false;
   can_read_ = can_write_ = true;
   return true;
 }

@@ -21,10 +21,12 @@ class CTextFile {
 
   State state() const { return state_; }
   // Each open sets the state even when opening fails (the slot then counts
-  // as open without a file, and reads and writes fail).
+  // as open without a file, and reads and writes fail). [links] tells
+  // whether the file may be a symbolic link.
+  using Links = platform::FileHandle::Links;
   bool OpenRead(const std::string& host_path);
-  bool OpenWrite(const std::string& host_path);
-  bool OpenAppend(const std::string& host_path);
+  bool OpenWrite(const std::string& host_path, Links links);
+  bool OpenAppend(const std::string& host_path, Links links);
   // Flushes what was written to the disk; false when that failed.
   bool Close();
 
@@ -43,7 +45,8 @@ class CTextFile {
   bool WriteLine();
 
  private:
-  bool Open(const std::string& host_path, platform::FileHandle::Mode mode, State state);
+  bool Open(const std::string& host_path, platform::FileHandle::Mode mode, State state,
+            Links links);
 
   State state_ = State::Closed;
   platform::FileHandle file_;
@@ -53,8 +56,10 @@ class CBinaryFile {
  public:
   bool is_open() const { return open_; }
   // Opens an existing file: [mode] 0 reads, 1 writes, any other both. The
-  // slot counts as open even when that fails.
-  bool Open(const std::string& host_path, int64_t mode);
+  // slot counts as open even when that fails. [links] as for CTextFile,
+  // also for Rewrite.
+  using Links = platform::FileHandle::Links;
+  bool Open(const std::string& host_path, int64_t mode, Links links);
   // Empties the file (creating it when it is missing) and moves to its start.
   bool Rewrite();
   bool Close();
@@ -70,6 +75,7 @@ class CBinaryFile {
   bool can_read_ = false;
   bool can_write_ = false;
   std::string path_;
+  Links links_ = Links::Follow;
   platform::FileHandle file_;
 };
 

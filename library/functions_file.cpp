@@ -5,6 +5,7 @@
 // the platform layer do the work. Game file names are Windows names:
 // platform::ResolveGamePath maps them onto the host.
 #include <cstring>
+#include <optional>
 
 #include "code/errors.h"
 #include "code/function_registry.h"
@@ -42,13 +43,27 @@ void Error(const std::string& message) { code::ShowRunError(message, false); }
 
 std::string Resolve(const std::string& name) { return platform::ResolveGamePath(name); }
 
-// Secure mode refuses names with a folder part, and names that lead outside
-// the working directory (a symbolic link), for operations that write.
-bool RefusedInSecureMode(const std::string& name, const std::string& message) {
-  if (!runtime::Game().secure_mode) return false;
-  if (!HasFolderPart(name) && platform::IsInsideAllowedArea(Resolve(name))) return false;
+// Where a write to the game file [name] goes, or nothing after reporting
+// [message]. Secure mode refuses names with a folder part (unless
+// [folders_allowed]) and names that symbolic links lead outside the allowed
+// folders; it gives the path with every link resolved, which is then
+// opened without following links (WriteLinks), so that a link put in its
+// place after this check leads nowhere.
+std::optional<std::string> WriteTarget(const std::string& name, const std::string& message,
+                                       bool folders_allowed = false) {
+  std::string host = Resolve(name);
+  if (!runtime::Game().secure_mode) return host;
+  std::string resolved = platform::ResolveLinks(host);
+  if ((folders_allowed || !HasFolderPart(name)) && !resolved.empty() &&
+      platform::IsInsideAllowedArea(resolved))
+    return resolved;
   Error(message);
-  return true;
+  return std::nullopt;
+}
+
+platform::FileHandle::Links WriteLinks() {
+  return runtime::Game().secure_mode ? platform::FileHandle::Links::Refuse
+                                     : platform::FileHandle::Links::Follow;
 }
 
 // Binary files ---------------------------------------------------------------
@@ -79,13 +94,15 @@ VENDREL_BUILTIN(FileBinOpen) {
   int64_t mode = ArgInt(args[1]);
   // Binary files may use folders in secure mode, but not write outside the
   // working directory.
-  if (mode != 0 && runtime::Game().secure_mode && !platform::IsInsideAllowedArea(Resolve(name))) {
-    Error("In secure mode you cannot write file " + name);
-    return;
-  }
+  std::optional<std::string> host =
+      mode == 0 ? Resolve(name)
+                : WriteTarget(name, "In secure mode you cannot write file " + name, true);
+  if (!host) return;
   int id = FreeSlot(Files().binary, [](const CBinaryFile& file) { return !file.is_open(); });
   if (id == 0) return;
-  if (!Files().binary[size_t(id)].Open(Resolve(name), mode)) Error("Error opening binary file.");
+  if (!Files().binary[size_t(id)].Open(*host, mode, mode == 0 ? CBinaryFile::Links::Follow
+                                                               : WriteLinks()))
+    Error("Error opening binary file.");
   result.SetReal(id);
 }
 
@@ -169,13 +186,17 @@ int FreeTextSlot() {
                   [](const CTextFile& file) { return file.state() == CTextFile::State::Closed; });
 }
 
-// Opening for writing or appending; [appending] picks the messages.
-int OpenTextForWriting(CTextFile& file, const std::string& name, bool appending) {
-  std::string host = Resolve(name);
-  bool opened = appending ? file.OpenAppend(host) : file.OpenWrite(host);
+// Opens [name] for writing or appending into [file]; [appending] picks
+// the messages. False when secure mode refused the name (nothing opened).
+bool OpenTextForWriting(CTextFile& file, const std::string& name, bool appending) {
+  std::string refusal = appending ? "In secure mode you cannot append to file "
+                                  : "In secure mode you cannot write file ";
+  std::optional<std::string> host = WriteTarget(name, refusal + name);
+  if (!host) return false;
+  bool opened = appending ? file.OpenAppend(*host, WriteLinks()) : file.OpenWrite(*host, WriteLinks());
   if (!opened)
     Error(appending ? "Error opening file for appending." : "Error opening file for writing.");
-  return opened;
+  return true;
 }
 
 VENDREL_BUILTIN(FileTextOpenRead) {
@@ -191,12 +212,8 @@ template <bool appending>
 VENDREL_BUILTIN(FileTextOpenWriting) {
   int id = FreeTextSlot();
   if (id == 0) return;
-  const std::string& name = ArgString(args[0]);
-  std::string refusal = appending ? "In secure mode you cannot append to file "
-                                  : "In secure mode you cannot write file ";
-  if (RefusedInSecureMode(name, refusal + name)) return;
-  OpenTextForWriting(Files().text[size_t(id)], name, appending);
-  result.SetReal(id);
+  if (OpenTextForWriting(Files().text[size_t(id)], ArgString(args[0]), appending))
+    result.SetReal(id);
 }
 
 VENDREL_BUILTIN(FileTextClose) {
@@ -280,11 +297,7 @@ VENDREL_BUILTIN(FileOpenRead) {
 template <bool appending>
 VENDREL_BUILTIN(FileOpenWriting) {
   CloseSingleFile();
-  const std::string& name = ArgString(args[0]);
-  std::string refusal = appending ? "In secure mode you cannot append to file "
-                                  : "In secure mode you cannot write file ";
-  if (RefusedInSecureMode(name, refusal + name)) return;
-  OpenTextForWriting(SingleFile(), name, appending);
+  OpenTextForWriting(SingleFile(), ArgString(args[0]), appending);
 }
 
 VENDREL_BUILTIN(FileClose) { CloseSingleFile(); }
@@ -323,17 +336,14 @@ VENDREL_BUILTIN(FileExists) {
 
 VENDREL_BUILTIN(FileDelete) {
   const std::string& name = ArgString(args[0]);
-  if (RefusedInSecureMode(name, "In Secure mode you cannot delete file " + name)) return;
-  platform::RemoveFile(Resolve(name));
+  // Deleting and renaming act on a link itself, never on what it points to.
+  if (WriteTarget(name, "In Secure mode you cannot delete file " + name))
+    platform::RemoveFile(Resolve(name));
 }
 
-VENDREL_BUILTIN(FileRename) {
-  const std::string& from = ArgString(args[0]);
-  const std::string& to = ArgString(args[1]);
-  std::string refusal = "In Secure mode you cannot rename file " + from + " into " + to;
-  if (RefusedInSecureMode(from, refusal) || RefusedInSecureMode(to, refusal)) return;
-  std::string source = Resolve(from);
-  std::string target = Resolve(to);
+// Renames [source] to [target] unless that exists; [to] is the new name as
+// the game gave it.
+void RenameFile(const std::string& source, std::string target, const std::string& to) {
   if (platform::SameFile(source, target)) {
     // Only the case differs ("a.txt" into "A.txt"): the new spelling.
     size_t slash = target.rfind('/');
@@ -343,12 +353,22 @@ VENDREL_BUILTIN(FileRename) {
   platform::RenameWithoutReplacing(source, target);
 }
 
+VENDREL_BUILTIN(FileRename) {
+  const std::string& from = ArgString(args[0]);
+  const std::string& to = ArgString(args[1]);
+  std::string refusal = "In Secure mode you cannot rename file " + from + " into " + to;
+  if (!WriteTarget(from, refusal) || !WriteTarget(to, refusal)) return;
+  RenameFile(Resolve(from), Resolve(to), to);
+}
+
 VENDREL_BUILTIN(FileCopy) {
   const std::string& from = ArgString(args[0]);
   const std::string& to = ArgString(args[1]);
   std::string refusal = "In Secure mode you cannot copy file " + from + " to " + to;
-  if (RefusedInSecureMode(from, refusal) || RefusedInSecureMode(to, refusal)) return;
-  platform::CopyFileAtomically(Resolve(from), Resolve(to));
+  std::optional<std::string> source = WriteTarget(from, refusal);
+  if (!source) return;
+  if (std::optional<std::string> target = WriteTarget(to, refusal))
+    platform::CopyFileAtomically(*source, *target);
 }
 
 VENDREL_BUILTIN(DirectoryExists) {
@@ -357,8 +377,9 @@ VENDREL_BUILTIN(DirectoryExists) {
 
 VENDREL_BUILTIN(DirectoryCreate) {
   const std::string& name = ArgString(args[0]);
-  if (RefusedInSecureMode(name, "In Secure mode you cannot create directory " + name)) return;
-  platform::CreateDirectories(Resolve(name));
+  if (std::optional<std::string> host =
+          WriteTarget(name, "In Secure mode you cannot create directory " + name))
+    platform::CreateDirectories(*host);
 }
 
 VENDREL_BUILTIN(FileFindFirst) {
@@ -622,13 +643,11 @@ void ReportIniWriteFailure(bool stored) {
 
 VENDREL_BUILTIN(IniOpen) {
   const std::string& name = ArgString(args[0]);
-  std::string host = Resolve(name);
-  if (HasFolderPart(name) ||
-      (runtime::Game().secure_mode && !platform::IsInsideAllowedArea(host))) {
+  if (HasFolderPart(name)) {
     Error(kIniNotHere);
     return;
   }
-  Files().ini.Open(host);
+  if (std::optional<std::string> host = WriteTarget(name, kIniNotHere)) Files().ini.Open(*host);
 }
 
 VENDREL_BUILTIN(IniClose) { Files().ini.Close(); }

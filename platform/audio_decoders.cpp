@@ -243,6 +243,7 @@ std::string GeneralMidiSoundFontPath() {
 struct MidiSynth::State {
   fluid_settings_t* settings = nullptr;
   fluid_synth_t* synth = nullptr;
+  int font_id = -1;
   ~State() {
     if (synth) delete_fluid_synth(synth);
     if (settings) delete_fluid_settings(settings);
@@ -259,14 +260,16 @@ std::unique_ptr<MidiSynth> MidiSynth::Create(int sample_rate) {
   fluid_settings_setnum(state->settings, "synth.sample-rate", double(sample_rate));
   // Only the one thread that owns the synth calls it; no locks needed.
   fluid_settings_setint(state->settings, "synth.threadsafe-api", 0);
-  // Every sample is loaded with the font, never later on the audio thread.
-  fluid_settings_setint(state->settings, "synth.dynamic-sample-loading", 0);
+  // Only the samples of presets in use are read: a General MIDI font loaded
+  // whole takes some 150 MB. The player keeps those of its piece loaded
+  // beforehand (KeepPreset), so the audio thread does not read the font.
+  fluid_settings_setint(state->settings, "synth.dynamic-sample-loading", 1);
   fluid_settings_setint(state->settings, "synth.cpu-cores", 1);
   fluid_settings_setnum(state->settings, "synth.gain", 0.4);
   state->synth = new_fluid_synth(state->settings);
   if (!state->synth) return nullptr;
-  // FluidSynth shares the sample data of a font loaded by several synths.
-  if (fluid_synth_sfload(state->synth, font.c_str(), 1) == FLUID_FAILED) return nullptr;
+  state->font_id = fluid_synth_sfload(state->synth, font.c_str(), 1);
+  if (state->font_id == FLUID_FAILED) return nullptr;
   std::unique_ptr<MidiSynth> result(new MidiSynth());
   result->state_ = std::move(state);
   return result;
@@ -311,6 +314,10 @@ void MidiSynth::SendSysEx(const uint8_t* data, int length) {
   if (length > 0)
     fluid_synth_sysex(state_->synth, reinterpret_cast<const char*>(data), length, nullptr, nullptr,
                       nullptr, 0);
+}
+
+bool MidiSynth::KeepPreset(int bank, int program) {
+  return fluid_synth_pin_preset(state_->synth, state_->font_id, bank, program) == FLUID_OK;
 }
 
 void MidiSynth::AllNotesOff() { fluid_synth_all_notes_off(state_->synth, -1); }

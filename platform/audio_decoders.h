@@ -55,6 +55,12 @@ class MidiSynth {
   MidiSynth(const MidiSynth&) = delete;
   MidiSynth& operator=(const MidiSynth&) = delete;
 
+  // Loads the samples of a preset of the sound font now and keeps them.
+  // The synthesizer loads samples only for the presets its channels select,
+  // and would otherwise do so (reading the font) on the thread that sends
+  // the program change, the audio thread. False when the font has no such
+  // preset.
+  bool KeepPreset(int bank, int program);
   // A channel message: [status] with the channel in its low nibble.
   void Send(uint8_t status, uint8_t data1, uint8_t data2);
   // A system-exclusive message without its leading 0xF0 and trailing 0xF7.

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+
+#include "platform/leftovers.h"
 
 namespace vendrel::platform {
 
@@ -26,6 +29,31 @@ DeviceState& Device() {
   return state;
 }
 
+// Sound back ends (ALSA, JACK, PulseAudio's client library) print their own
+// complaints on stderr while SDL probes them; the caller reports a failure
+// once, in its own words. Holds stderr on /dev/null while alive.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 void SdlCallback(void* userdata, Uint8* stream, int length) {
   auto* state = static_cast<DeviceState*>(userdata);
   int frames = length / int(2 * sizeof(float));
@@ -37,6 +65,7 @@ void SdlCallback(void* userdata, Uint8* stream, int length) {
 bool OpenAudioDevice(int sample_rate, AudioRenderCallback render, void* user, std::string* error) {
   DeviceState& state = Device();
   if (state.id != 0) CloseAudioDevice();
+  QuietStderr quiet;
   if (SDL_WasInit(SDL_INIT_AUDIO) == 0) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       if (error) *error = SDL_GetError();
@@ -72,6 +101,7 @@ bool OpenAudioDevice(int sample_rate, AudioRenderCallback render, void* user, st
 void CloseAudioDevice() {
   DeviceState& state = Device();
   if (state.id == 0) return;
+  QuietStderr quiet;
   SDL_CloseAudioDevice(state.id);
   state.id = 0;
   if (state.initialised_subsystem) {
@@ -133,7 +163,7 @@ WavFileWriter::~WavFileWriter() { Abandon(); }
 bool WavFileWriter::Open(const std::string& path, int sample_rate) {
   Abandon();
   path_ = path;
-  temporary_ = path + ".tmp-XXXXXX";
+  temporary_ = TemporaryPatternBeside(path);
   int fd = ::mkstemp(temporary_.data());
   if (fd < 0) {
     temporary_.clear();

@@ -8,7 +8,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <string>
+
+#include "platform/leftovers.h"
 
 namespace vendrel::platform {
 
@@ -43,7 +46,7 @@ void SyncDirectoryOf(const std::string& path) {
 // A new temporary file beside [path] (so the rename stays on one file
 // system), opened for writing; -1 on failure.
 int CreateTemporaryBeside(const std::string& path, std::string& temporary) {
-  temporary = path + ".tmp-XXXXXX";
+  temporary = TemporaryPatternBeside(path);
   return ::mkostemp(temporary.data(), O_CLOEXEC);
 }
 
@@ -97,9 +100,9 @@ std::string FollowLink(const std::string& path) {
 
 // FileHandle -----------------------------------------------------------------
 
-bool FileHandle::Open(const std::string& path, Mode mode) {
+bool FileHandle::Open(const std::string& path, Mode mode, Links links) {
   Close();
-  int flags = O_CLOEXEC;
+  int flags = O_CLOEXEC | (links == Links::Refuse ? O_NOFOLLOW : 0);
   const char* stdio_mode = "rb";
   switch (mode) {
     case Mode::Read:
@@ -298,27 +301,33 @@ bool ReadFileIdentity(const std::string& path, FileIdentity& identity) {
   return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& contents) {
+bool ReadWholeFile(const std::string& path, std::string& contents, std::string* reason) {
+  auto fail = [reason](const char* why) {
+    if (reason) *reason = why;
+    return false;
+  };
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return fail(std::strerror(errno));
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const bool folder = S_ISDIR(info.st_mode);
     ::close(fd);
-    return false;
+    return fail(folder ? "it is a folder" : "it is not a regular file");
   }
   std::string read;
   char buffer[65536];
-  bool ok = true;
+  int read_error = 0;
   for (;;) {
     ssize_t got = ::read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) ok = false;
+    if (got < 0) read_error = errno;
     if (got <= 0) break;
     read.append(buffer, size_t(got));
   }
   ::close(fd);
-  if (ok) contents = std::move(read);
-  return ok;
+  if (read_error != 0) return fail(std::strerror(read_error));
+  contents = std::move(read);
+  return true;
 }
 
 }  // namespace vendrel::platform

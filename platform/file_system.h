@@ -29,8 +29,13 @@ class FileHandle {
   FileHandle& operator=(const FileHandle&) = delete;
   ~FileHandle() { Close(); }
 
+  // Whether a symbolic link as the file itself is followed. Refuse makes
+  // the open fail on one (for paths whose links have all been resolved and
+  // checked, so that a link put in their place later leads nowhere).
+  enum class Links { Follow, Refuse };
+
   // False when the file cannot be opened in [mode] (directories cannot).
-  bool Open(const std::string& path, Mode mode);
+  bool Open(const std::string& path, Mode mode, Links links = Links::Follow);
   bool IsOpen() const { return file_ != nullptr; }
   // Flushes, makes written data durable (fsync) and closes; false when any
   // step failed. Closing a closed handle succeeds.
@@ -92,7 +97,9 @@ struct FileIdentity {
 // False when nothing exists at [path].
 bool ReadFileIdentity(const std::string& path, FileIdentity& identity);
 
-// The whole contents of a regular file; false when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& contents);
+// The whole contents of a regular file; false when it cannot be read, with
+// the reason ("No such file or directory", "it is a folder") in [reason].
+bool ReadWholeFile(const std::string& path, std::string& contents,
+                   std::string* reason = nullptr);
 
 }  // namespace vendrel::platform

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/leftovers.h"
+
 namespace vendrel::platform {
 
 namespace {
@@ -28,7 +30,7 @@ bool WriteAll(int fd, const void* data, size_t size) {
 }  // namespace
 
 bool WriteFileAtomically(const std::string& path, const void* data, size_t size) {
-  std::string temporary = path + ".tmp-XXXXXX";
+  std::string temporary = TemporaryPatternBeside(path);
   int fd = ::mkstemp(temporary.data());
   if (fd < 0) return false;
   bool ok = WriteAll(fd, data, size) && ::fsync(fd) == 0;

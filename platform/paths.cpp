@@ -162,22 +162,6 @@ std::string Normalize(const std::string& path) {
   return normal.empty() ? "/" : normal;
 }
 
-// [path] with the symbolic links of its longest existing prefix followed.
-std::string Canonical(const std::string& path) {
-  std::vector<std::string> components = Components(Normalize(path));
-  for (size_t keep = components.size() + 1; keep-- > 0;) {
-    std::string prefix;
-    for (size_t i = 0; i < keep; ++i) prefix += "/" + components[i];
-    if (prefix.empty()) prefix = "/";
-    char resolved[PATH_MAX];
-    if (!::realpath(prefix.c_str(), resolved)) continue;
-    std::string result = resolved;
-    for (size_t i = keep; i < components.size(); ++i) result = Join(result, components[i]);
-    return result;
-  }
-  return Normalize(path);
-}
-
 bool IsWithin(const std::string& path, const std::string& root) {
   if (root == "/") return true;
   return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
@@ -302,12 +286,63 @@ std::string ResolveGamePath(std::string_view game_path) {
   return current;
 }
 
+std::string ResolveLinks(const std::string& host_path) {
+  // Components still to walk, the next one last.
+  std::vector<std::string> pending = Components(Normalize(host_path));
+  std::reverse(pending.begin(), pending.end());
+  std::string resolved = "/";
+  bool missing = false;  // nothing exists below [resolved]
+  int links_followed = 0;
+  while (!pending.empty()) {
+    std::string component = std::move(pending.back());
+    pending.pop_back();
+    if (component == "..") {
+      size_t slash = resolved.rfind('/');
+      resolved = slash == 0 ? "/" : resolved.substr(0, slash);
+      continue;
+    }
+    std::string candidate = Join(resolved, component);
+    struct stat info;
+    if (missing || ::lstat(candidate.c_str(), &info) != 0) {
+      missing = true;
+      resolved = candidate;
+      continue;
+    }
+    if (!S_ISLNK(info.st_mode)) {
+      resolved = candidate;
+      continue;
+    }
+    // As the kernel does, give up on a chain of links that long: a loop.
+    if (++links_followed > 40) return {};
+    char target[PATH_MAX];
+    ssize_t length = ::readlink(candidate.c_str(), target, sizeof target - 1);
+    if (length < 0) return {};
+    std::string_view link(target, size_t(length));
+    if (!link.empty() && link[0] == '/') resolved = "/";
+    // The link's own components, "." and ".." kept for the walk to apply
+    // from where the link lies.
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= link.size()) {
+      size_t end = std::min(link.find('/', start), link.size());
+      std::string_view part = link.substr(start, end - start);
+      if (!part.empty() && part != ".") parts.emplace_back(part);
+      start = end + 1;
+    }
+    pending.insert(pending.end(), parts.rbegin(), parts.rend());
+  }
+  return resolved;
+}
+
 bool IsInsideAllowedArea(const std::string& host_path) {
-  std::string path = Canonical(host_path);
-  if (IsWithin(path, Canonical(GameWorkingDirectory()))) return true;
-  for (const std::string& root : g_extra_allowed)
-    if (!root.empty() && IsWithin(path, Canonical(root))) return true;
-  return false;
+  std::string path = ResolveLinks(host_path);
+  if (path.empty()) return false;
+  auto inside = [&path](const std::string& root) {
+    std::string resolved_root = root.empty() ? std::string() : ResolveLinks(root);
+    return !resolved_root.empty() && IsWithin(path, resolved_root);
+  };
+  if (inside(GameWorkingDirectory())) return true;
+  return std::any_of(g_extra_allowed.begin(), g_extra_allowed.end(), inside);
 }
 
 bool MatchesWildcard(std::string_view name, std::string_view mask) {

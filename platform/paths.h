@@ -28,8 +28,15 @@ void SetExtraAllowedDirectories(std::vector<std::string> host_directories);
 // The host path for the game file name [game_path] (absolute).
 std::string ResolveGamePath(std::string_view game_path);
 
-// Whether [host_path], once symbolic links of its existing part are
-// followed, lies inside the working directory or an extra allowed directory.
+// [host_path] (made absolute from the working directory) with every
+// symbolic link on the way resolved, including links whose target does not
+// exist and chains of links, and ".." applied where it leads; the part
+// below the first missing component is kept as written. Empty for a loop
+// of links or a link that cannot be read.
+std::string ResolveLinks(const std::string& host_path);
+
+// Whether [host_path], once every symbolic link on the way is resolved,
+// lies inside the working directory or an extra allowed directory.
 bool IsInsideAllowedArea(const std::string& host_path);
 
 // A host file name as game code sees it: UTF-8 names whose characters all

@@ -43,6 +43,17 @@ bool AcquireVideo(std::string* error) {
   return true;
 }
 
+bool FindDisplay(std::string* reason) {
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if (WantsOffscreen() && (chosen == nullptr || *chosen == '\0')) {
+    if (reason) *reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return false;
+  }
+  if (!AcquireVideo(reason)) return false;
+  ReleaseVideo();
+  return true;
+}
+
 void ReleaseVideo() {
   // Once started, the video subsystem stays up until the program ends:
   // shutting it down unloads the OpenGL driver, and drivers do not all

@@ -34,6 +34,10 @@ struct DisplayMode {
 // ReleaseVideo.
 bool AcquireVideo(std::string* error);
 void ReleaseVideo();
+// Whether a window can be shown: a display server named by DISPLAY or
+// WAYLAND_DISPLAY that SDL can reach, or a video driver the user chose with
+// SDL_VIDEODRIVER. Gives false with the reason in [reason] otherwise.
+bool FindDisplay(std::string* reason);
 // The name of the running video driver ("x11", "wayland", "offscreen"...).
 std::string VideoDriverName();
 

@@ -63,6 +63,18 @@ ContainerReadResult ReadContainer(CStream& file) {
   return result;
 }
 
+bool HoldsContainer(const std::string& path) {
+  CStream file;
+  try {
+    file.LoadFromFile(path);
+    if (file.Size() < kContainerOffset + 4) return false;
+    file.Seek(kContainerOffset);
+    return file.ReadInteger() == kContainerMagic;
+  } catch (const StreamError&) {
+    return false;
+  }
+}
+
 void WriteContainer(CStream& out, const Container& container) {
   out.WriteInteger(kContainerMagic);
   out.WriteInteger(kContainerVersion);

@@ -43,6 +43,10 @@ struct ContainerReadResult {
 // names, give ContainerProblem::Corrupted.
 ContainerReadResult ReadContainer(CStream& file);
 
+// Whether the file at [path] can be read and has the container's magic at
+// the container's offset.
+bool HoldsContainer(const std::string& path);
+
 // True for a name that can be created inside a directory without leaving
 // it: not empty, no path separator of either system, not "." or "..", no
 // drive prefix.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vendrel::runner {
@@ -34,7 +35,16 @@ struct CommandLine {
   std::string error;  // empty when the command line is valid
 };
 
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+// The environment variable whose blank-separated options come before those
+// of the command line: a game file that starts itself ("./mygame", through
+// its "#!/usr/bin/env vrun" line) hands everything after its name to the
+// game, so this is how it gets runner options.
+inline constexpr const char* kOptionsVariable = "VRUN_OPTIONS";
+
+// Options from [environment_options] (the value of kOptionsVariable, which
+// may hold options only), then from [arguments] up to GAME.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
+                             std::string_view environment_options = {});
 
 const char* UsageText();
 

@@ -18,9 +18,13 @@
 #include "interpreter/vm.h"
 #include "library/library.h"
 #include "particles/systems.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
+#include "platform/leftovers.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/registry_store.h"
+#include "platform/window.h"
 #include "runner/builtin_families.h"
 #include "runner/game_data.h"
 #include "runner/loading_screen.h"
@@ -82,31 +86,50 @@ void RemoveExtractedFiles(const ExtractedFiles& extracted) {
 
 namespace {
 
-// Reads the container and writes its support files. On failure the message
-// has been shown and false is returned.
-bool ReadGameContainer(const std::string& game_file, ExtractedFiles& extracted,
-                       CStream& game_data) {
+// The container of [game]: a project folder built in memory by
+// [build_project], or a game file. On failure the message has been shown
+// and false is returned.
+bool ObtainContainer(const std::string& game, const ProjectBuilder& build_project,
+                     Container& container) {
+  if (platform::IsDirectory(game) && build_project) {
+    std::string message;
+    if (!build_project(game, container, message)) {
+      ShowStartupMessage(message);
+      return false;
+    }
+    return true;
+  }
   CStream file;
   try {
-    file.LoadFromFile(game_file);
-  } catch (const StreamError&) {
-    ShowStartupMessage("Error: Cannot read the file.");
+    file.LoadFromFile(game);
+  } catch (const StreamError& error) {
+    ShowStartupMessage(std::string("Error: Cannot read the file.\n") + error.what());
     return false;
   }
   ContainerReadResult read = ReadContainer(file);
   file.Clear();
   if (read.problem != ContainerProblem::None) {
-    ShowStartupMessage(ContainerProblemMessage(read.problem));
+    ShowStartupMessage(std::string(ContainerProblemMessage(read.problem)) + "\n" + game);
     return false;
   }
+  container = std::move(read.container);
+  return true;
+}
+
+// Reads the container and writes its support files. On failure the message
+// has been shown and false is returned.
+bool ReadGameContainer(const std::string& game, const ProjectBuilder& build_project,
+                       ExtractedFiles& extracted, CStream& game_data) {
+  Container container;
+  if (!ObtainContainer(game, build_project, container)) return false;
   std::error_code error;
   std::string current_dir = fs::current_path(error).string();
-  if (!WriteSupportFiles(read.container, TempDir(), current_dir, extracted)) {
+  if (!WriteSupportFiles(container, TempDir(), current_dir, extracted)) {
     RemoveExtractedFiles({extracted.paths, extracted.written, true});
     ShowStartupMessage(ContainerProblemMessage(ContainerProblem::Corrupted));
     return false;
   }
-  game_data = CStream(std::move(read.container.game_data));
+  game_data = CStream(std::move(container.game_data));
   return true;
 }
 
@@ -197,8 +220,19 @@ void ShutDownRunner() {
 
 }  // namespace
 
-int RunGame(const RunOptions& options) {
+int RunGame(const RunOptions& options, const ProjectBuilder& build_project) {
   platform::SetHeadless(options.headless);
+  if (!options.headless) {
+    // Without a display the game would run in an invisible window.
+    std::string reason;
+    if (!platform::FindDisplay(&reason)) {
+      std::fprintf(stderr,
+                   "vrun: no display found (%s).\n"
+                   "Run with --headless to play without a window.\n",
+                   reason.c_str());
+      return kExitStartupFailed;
+    }
+  }
   // Whichever way the start-up ends, the loading screen does not outlive it.
   struct LoadingScreenCloser {
     ~LoadingScreenCloser() { HideLoadingScreen(); }
@@ -215,6 +249,10 @@ int RunGame(const RunOptions& options) {
   library::SetGameParameters(effective.game_parameters);
   std::error_code no_directory;
   platform::SetGameWorkingDirectory(fs::current_path(no_directory).string());
+  // Saved games, INI files and the registry store are written through
+  // temporary files beside them; those of runs that were killed stay.
+  platform::RemoveLeftovers(platform::GameWorkingDirectory());
+  platform::RemoveLeftovers(platform::RegistryStoreDirectory());
   if (!TempDir().empty()) platform::SetExtraAllowedDirectories({TempDir()});
 
   RegisterAllFunctionFamilies();
@@ -237,7 +275,8 @@ int RunGame(const RunOptions& options) {
   if (effective.seed) interp::SeedRandom(*effective.seed);
   ExtractedFiles extracted;
   CStream game_data;
-  if (!ReadGameContainer(effective.game, extracted, game_data)) return kExitStartupFailed;
+  if (!ReadGameContainer(effective.game, build_project, extracted, game_data))
+    return kExitStartupFailed;
   bool loaded = LoadGame(game_data);
   game_data.Clear();
   if (!loaded) {

@@ -3,6 +3,7 @@
 // releasing everything at the end.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,15 @@ inline constexpr int kExitUsage = 2;
 // The game ran but ended because an error aborted it.
 inline constexpr int kExitGameAborted = 3;
 
-// Plays the game that [options] names; returns the process exit status.
-int RunGame(const RunOptions& options);
+// Builds the container of a project folder in memory; false with a message
+// naming the file and the fault when the project has errors.
+using ProjectBuilder =
+    std::function<bool(const std::string& folder, Container& container, std::string& message)>;
+
+// Plays the game that [options] names, a game file or, when
+// [build_project] is given, also a project folder; returns the process
+// exit status.
+int RunGame(const RunOptions& options, const ProjectBuilder& build_project = {});
 
 // Shows a start-up failure: a message box, or with --headless the text on
 // stderr.

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/file_system.h"
 #include "platform/files.h"
 
 namespace vendrel::runner {
@@ -26,12 +27,10 @@ static_assert(std::endian::native == std::endian::little,
 // Memory-stream operations -------------------------------------------------
 
 void CStream::LoadFromFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw StreamError("cannot open " + path);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                             std::istreambuf_iterator<char>());
-  if (file.bad()) throw StreamError("cannot read " + path);
-  buffer_ = std::move(bytes);
+  std::string contents, reason;
+  if (!platform::ReadWholeFile(path, contents, &reason))
+    throw StreamError("cannot read " + path + ": " + reason);
+  buffer_.assign(contents.begin(), contents.end());
   position_ = 0;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/exit_cleanup.h"
+#include "platform/leftovers.h"
 
 namespace vendrel::runner {
 
@@ -30,7 +31,8 @@ bool TryBase(const fs::path& base) {
   std::error_code error;
   // Give up on a base after a bounded number of names taken.
   for (int attempt = 0; attempt < 1000; ++attempt) {
-    fs::path candidate = base / ("vn_ttt_" + std::to_string(RandomNumber()));
+    fs::path candidate =
+        base / ("vn_ttt_" + std::to_string(RandomNumber()) + platform::OwnerMark());
     if (fs::exists(candidate, error)) continue;
     fs::create_directories(candidate, error);
     if (error || !fs::is_directory(candidate, error)) return false;
@@ -56,6 +58,9 @@ bool CreateTempDir() {
   bases.push_back(fs::current_path(error));
   for (const fs::path& base : bases) {
     if (TryBase(base)) {
+      // The directories of runs that were killed before they could remove
+      // theirs.
+      platform::RemoveLeftovers(base.string());
       platform::RemoveDirectoryAtExit(g_temp_dir);
       return true;
     }

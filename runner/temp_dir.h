@@ -7,9 +7,11 @@
 
 namespace vendrel::runner {
 
-// Makes the directory "vn_ttt_<n>" in the first base that works: the
-// environment variable "temp", else "tmp", else TMPDIR or /tmp, then the
-// system's temporary directory, then the current directory. Returns false
+// Makes the directory "vn_ttt_<n>" followed by the process's owner mark
+// (platform/leftovers.h) in the first base that works: the environment
+// variable "temp", else "tmp", else TMPDIR or /tmp, then the system's
+// temporary directory, then the current directory, and removes from that
+// base the directories and files of runs that have ended. Returns false
 // when none works (the run goes on without a temporary directory).
 bool CreateTempDir();
 

@@ -1,6 +1,7 @@
 #include "sound/midi_sequence.h"
 
 #include <algorithm>
+#include <array>
 
 namespace vendrel::sound {
 
@@ -171,6 +172,35 @@ bool MidiSequence::Parse(std::span<const uint8_t> bytes, std::string* error) {
   std::stable_sort(events_.begin(), events_.end(),
                    [](const MidiEvent& a, const MidiEvent& b) { return a.tick < b.tick; });
   return true;
+}
+
+std::vector<MidiPreset> MidiSequence::PresetsPlayed() const {
+  constexpr int kPercussionChannel = 9;
+  constexpr int kPercussionBank = 128;
+  std::array<int, 16> bank{}, program{};
+  std::vector<MidiPreset> presets = {{0, 0}, {kPercussionBank, 0}};
+  for (const MidiEvent& event : events_) {
+    if (event.kind != MidiEvent::Kind::Channel) continue;
+    const int channel = event.status & 0x0F;
+    switch (event.status & 0xF0) {
+      case 0xB0:
+        if (event.data1 == 0) bank[size_t(channel)] = event.data2;  // bank select (MSB)
+        break;
+      case 0xC0:
+        program[size_t(channel)] = event.data1;
+        break;
+      case 0x90:
+        if (event.data2 > 0)
+          presets.push_back({channel == kPercussionChannel ? kPercussionBank : bank[size_t(channel)],
+                             program[size_t(channel)]});
+        break;
+      default:
+        break;
+    }
+  }
+  std::sort(presets.begin(), presets.end());
+  presets.erase(std::unique(presets.begin(), presets.end()), presets.end());
+  return presets;
 }
 
 }  // namespace vendrel::sound

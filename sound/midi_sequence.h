@@ -21,6 +21,14 @@ struct MidiEvent {
   uint32_t length = 0;  // SysEx: bytes, without the 0xF0 and 0xF7
 };
 
+// A General MIDI preset: bank (128 for percussion) and program.
+struct MidiPreset {
+  int bank = 0;
+  int program = 0;
+  bool operator==(const MidiPreset&) const = default;
+  auto operator<=>(const MidiPreset&) const = default;
+};
+
 class MidiSequence {
  public:
   // Parses a standard MIDI file (formats 0, 1 and 2; tracks are merged).
@@ -35,6 +43,10 @@ class MidiSequence {
   double ticks_per_second() const { return ticks_per_second_; }
   // The tick at which the longest track ends: the length of one pass.
   uint32_t end_tick() const { return end_tick_; }
+  // Every preset a note of the piece sounds with, following its bank
+  // selects and program changes (channel 10 is percussion), plus those a
+  // reset selects (piano and the standard drum kit), once each, sorted.
+  std::vector<MidiPreset> PresetsPlayed() const;
 
  private:
   std::vector<MidiEvent> events_;

@@ -42,6 +42,9 @@ std::unique_ptr<SoundData> DecodeSound(std::span<const uint8_t> bytes, std::stri
     if (smf.empty() || !data->midi.Parse(smf, nullptr)) return nullptr;
     data->synth = platform::MidiSynth::Create(sample_rate);
     if (!data->synth) return nullptr;
+    // A preset missing from the font plays as the synthesizer's fallback.
+    for (const MidiPreset& preset : data->midi.PresetsPlayed())
+      data->synth->KeepPreset(preset.bank, preset.program);
     return data;
   }
   if (!platform::DecodeAudio(bytes, extension, data->pcm, nullptr)) return nullptr;

@@ -1,5 +1,6 @@
 #include "sound/sound_system.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -69,8 +70,13 @@ bool StartSoundSystem(bool headless) {
   if (!headless && !engine.FileOutputActive()) {
     std::string reason;
     if (!engine.OpenDevice(&reason)) {
-      platform::ShowMessageBox("Error", "Failed to initialize Direct Music Audio.",
-                               platform::MessageIcon::Error, {"OK"}, 0);
+      // No sound device is no reason to stop a game: say so once per run,
+      // without a dialog, and play silently.
+      static bool reported = false;
+      if (!reported)
+        std::fprintf(stderr, "Failed to initialize Direct Music Audio (%s); playing without sound.\n",
+                     reason.empty() ? "no sound device" : reason.c_str());
+      reported = true;
       ok = false;
     }
   }

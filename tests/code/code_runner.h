@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,17 @@ inline void ComplainHandler(interp::Vm&, runtime::CInstance*, runtime::CInstance
   code::ShowRunError("Trying to do the impossible.", false);
 }
 
+// Memory running out inside a built-in: the allocator gives up, or a
+// string would grow beyond what the library can hold.
+inline void ExhaustHandler(runtime::CInstance*, runtime::CInstance*, int, interp::RValue&,
+                           interp::RValue*) {
+  throw std::bad_alloc();
+}
+inline void OverlongHandler(runtime::CInstance*, runtime::CInstance*, int, interp::RValue&,
+                            interp::RValue*) {
+  std::string().reserve(std::string().max_size() + 1);
+}
+
 // A writable instance built-in (stored per instance here) and a read-only one.
 inline std::vector<std::pair<runtime::CInstance*, double>>& SpeedStore() {
   static std::vector<std::pair<runtime::CInstance*, double>> store;
@@ -167,6 +179,8 @@ inline void RegisterTestBuiltins() {
       {"test_concat", code::kAnyArgCount, detail::ConcatHandler},
       {"test_nothing", 0, detail::NoResultHandler},
       {"test_complain", 0, detail::ComplainHandler},
+      {"test_exhaust", 0, detail::ExhaustHandler},
+      {"test_overlong", 0, detail::OverlongHandler},
   };
   code::RegisterFamily(kRows);
   interp::RegisterBuiltinVariable("speed", detail::GetSpeed, detail::SetSpeed);

@@ -202,6 +202,23 @@ TEST_F(ErrorsTest, RunCodeShowsTheErrorAndClearsIt) {
   EXPECT_TRUE(Errors().pending);
 }
 
+TEST_F(ErrorsTest, RunningOutOfMemoryStopsTheCodeWithItsOwnMessage) {
+  runtime::CInstance* self = testing::TestWorld::Get().Add(0);
+  for (const char* source : {"x = 1; test_exhaust(); x = 2", "x = 1; test_overlong(); x = 2"}) {
+    CCode code(source);
+    ASSERT_TRUE(code.Compile());
+    interp::RValue result;
+    EXPECT_FALSE(RunCode(self, self, code, result)) << source;
+    EXPECT_EQ(Errors().last_error.substr(Errors().last_error.rfind(": ") + 2), "Out of memory.")
+        << source;
+    // The code stopped where memory ran out.
+    CCode read("x", true);
+    ASSERT_TRUE(read.Compile());
+    ASSERT_TRUE(EvaluateCode(self, self, read, result));
+    EXPECT_EQ(result.real, 1) << source;
+  }
+}
+
 TEST_F(ErrorsTest, ScriptCompilationFailureIsShownWithTheScriptName) {
   ErrorSettings() = ErrorOptions{false, false, true};
   testing::AddScript("scr_good", "return 1");

@@ -10,7 +10,9 @@ set -euo pipefail
 vpack=$1 vrun=$2 project=$3 png_pixel=${4:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$vpack" build "$project" -o "$work/game"
+vpack_args=()
+[ -f "$project/vpack_args" ] && read -r -a vpack_args < "$project/vpack_args"
+"$vpack" build "${vpack_args[@]}" "$project" -o "$work/game"
 args=()
 [ -f "$project/args" ] && read -r -a args < "$project/args"
 # Scripted keyboard, mouse and joystick input (vrun --input).

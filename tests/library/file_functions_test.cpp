@@ -311,6 +311,82 @@ TEST_F(FileFunctions, SecureModeRefusals) {
   EXPECT_FALSE(fs::exists(directory_ / "ok2.txt"));
 }
 
+// Every function that writes, given a plain name that is a symbolic link
+// out of the working directory: dangling (the file would be created), a
+// chain of links, a relative link, a loop.
+TEST_F(FileFunctions, SecureModeRefusesWritesThroughLinksThatLeave) {
+  const fs::path outside = directory_.path().string() + "-outside";
+  fs::create_directory(outside);
+  const std::string outside_name = outside.filename().string();
+  fs::create_symlink(outside / "dangling.txt", directory_ / "dangling");
+  fs::create_symlink("chain2", directory_ / "chain");
+  fs::create_symlink(outside / "chained.txt", directory_ / "chain2");
+  fs::create_symlink("../" + outside_name + "/relative.txt", directory_ / "relative");
+  fs::create_symlink("loop2", directory_ / "loop");
+  fs::create_symlink("loop", directory_ / "loop2");
+  WriteWholeFile(directory_ / "mine.txt", "mine");
+  WriteWholeFile(outside / "theirs.bin", "theirs");
+  fs::create_symlink(outside / "theirs.bin", directory_ / "theirs");
+  SetSecureMode(true);
+  struct Function {
+    const char* name;
+    std::vector<RValue> (*arguments)(const std::string& link);
+    std::string (*message)(const std::string& link);
+  };
+  const Function functions[] = {
+      {"file_text_open_write", [](const std::string& l) { return std::vector{S(l)}; },
+       [](const std::string& l) { return "In secure mode you cannot write file " + l; }},
+      {"file_text_open_append", [](const std::string& l) { return std::vector{S(l)}; },
+       [](const std::string& l) { return "In secure mode you cannot append to file " + l; }},
+      {"file_open_write", [](const std::string& l) { return std::vector{S(l)}; },
+       [](const std::string& l) { return "In secure mode you cannot write file " + l; }},
+      {"file_open_append", [](const std::string& l) { return std::vector{S(l)}; },
+       [](const std::string& l) { return "In secure mode you cannot append to file " + l; }},
+      {"file_bin_open", [](const std::string& l) { return std::vector{S(l), R(1)}; },
+       [](const std::string& l) { return "In secure mode you cannot write file " + l; }},
+      {"file_bin_open", [](const std::string& l) { return std::vector{S(l), R(2)}; },
+       [](const std::string& l) { return "In secure mode you cannot write file " + l; }},
+      {"file_copy", [](const std::string& l) { return std::vector{S("mine.txt"), S(l)}; },
+       [](const std::string& l) { return "In Secure mode you cannot copy file mine.txt to " + l; }},
+      {"file_rename", [](const std::string& l) { return std::vector{S("mine.txt"), S(l)}; },
+       [](const std::string& l) {
+         return "In Secure mode you cannot rename file mine.txt into " + l;
+       }},
+      {"file_delete", [](const std::string& l) { return std::vector{S(l)}; },
+       [](const std::string& l) { return "In Secure mode you cannot delete file " + l; }},
+      {"directory_create", [](const std::string& l) { return std::vector{S(l)}; },
+       [](const std::string& l) { return "In Secure mode you cannot create directory " + l; }},
+      {"ini_open", [](const std::string& l) { return std::vector{S(l)}; },
+       [](const std::string&) {
+         return std::string("INI files must be located in the same directory as the program");
+       }},
+  };
+  for (const char* link : {"dangling", "chain", "relative", "loop", "theirs"}) {
+    for (const Function& function : functions) {
+      RValue result = Refused(function.message(link), function.name, function.arguments(link));
+      EXPECT_TRUE(result.IsReal() && result.real == 0) << function.name << " " << link;
+    }
+    // ini_open opened nothing.
+    Refused("Trying to write to undefined INI file", "ini_write_string", {S("a"), S("b"), S("c")});
+  }
+  // Nothing was created, changed or removed outside, and the links stay.
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(outside))
+    left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"theirs.bin"});
+  EXPECT_EQ(ReadWholeFile(outside / "theirs.bin"), "theirs");
+  EXPECT_EQ(ReadWholeFile(directory_ / "mine.txt"), "mine");
+  EXPECT_TRUE(fs::is_symlink(directory_ / "dangling"));
+
+  // A link that stays inside is written through.
+  fs::create_symlink("mine.txt", directory_ / "alias");
+  double f = Real(Quiet("file_text_open_append", {S("alias")}));
+  Quiet("file_text_write_string", {R(f), S("+")});
+  Quiet("file_text_close", {R(f)});
+  EXPECT_EQ(ReadWholeFile(directory_ / "mine.txt"), "mine+");
+  fs::remove_all(outside);
+}
+
 TEST_F(FileFunctions, SecureModeAllowsTheExtraDirectories) {
   TemporaryDirectory temporary;  // becomes the current directory too
   platform::SetExtraAllowedDirectories({temporary.path().string()});

@@ -107,6 +107,47 @@ TEST_F(GamePaths, AllowedAreaFollowsLinks) {
   EXPECT_FALSE(IsInsideAllowedArea("/etc/passwd"));
 }
 
+// Links whose targets do not exist yet are where a write would create a
+// file: they count as much as links to existing files.
+TEST_F(GamePaths, EveryLinkOnTheWayIsResolved) {
+  const fs::path outside = root_.string() + "-outside";
+  fs::create_directory(outside);
+  const std::string outside_name = outside.filename().string();
+  fs::create_symlink(outside / "new.txt", root_ / "dangling");
+  fs::create_symlink("chain2", root_ / "chain1");
+  fs::create_symlink("chain3", root_ / "chain2");
+  fs::create_symlink(outside / "chained.txt", root_ / "chain3");
+  fs::create_symlink("../" + outside_name + "/relative.txt", root_ / "relative");
+  fs::create_symlink("Data/../../" + outside_name, root_ / "dotted");
+  fs::create_symlink(outside / "gone", root_ / "gone");
+  fs::create_symlink("loop2", root_ / "loop1");
+  fs::create_symlink("loop1", root_ / "loop2");
+  fs::create_symlink("Data/readme.txt", root_ / "alias");
+  struct Case {
+    std::string host_path;
+    std::string resolved;
+  };
+  const Case cases[] = {
+      {At("dangling"), (outside / "new.txt").string()},
+      {At("chain1"), (outside / "chained.txt").string()},
+      {At("relative"), (outside / "relative.txt").string()},
+      {At("dotted/x.txt"), (outside / "x.txt").string()},
+      {At("gone/deeper/x.bin"), (outside / "gone/deeper/x.bin").string()},
+      {At("loop1"), ""},
+      {At("loop2/x"), ""},
+      {At("alias"), At("Data/readme.txt")},
+      {At("Data/missing/x"), At("Data/missing/x")},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ResolveLinks(c.host_path), c.resolved) << c.host_path;
+    EXPECT_EQ(IsInsideAllowedArea(c.host_path), c.resolved.rfind(root_.string() + "/", 0) == 0)
+        << c.host_path;
+  }
+  // No file appeared anywhere on the way.
+  EXPECT_TRUE(fs::is_empty(outside));
+  fs::remove_all(outside);
+}
+
 TEST(FileNames, EncodingAndCase) {
   EXPECT_EQ(HostNameToGame("caf\xC3\xA9 \xE2\x82\xAC.txt"), "caf\xE9 \x80.txt");  // é and €
   EXPECT_EQ(HostNameToGame("\xE4\xB8\xAD.txt"), "\xE4\xB8\xAD.txt");  // not in 1252: as is

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "tests/graphics/headless_gl.h"
 
@@ -56,6 +58,33 @@ TEST_F(WindowTest, WithoutADisplayTheWindowLivesInMemory) {
   DisplayMode mode = DesktopDisplayMode();
   EXPECT_GT(mode.width, 0);
   EXPECT_GT(mode.height, 0);
+}
+
+// A display server named in the environment, or a video driver chosen
+// explicitly, is a display; nothing at all is none.
+TEST(FindDisplay, NoDisplayServerAndNoChosenDriverIsNoDisplay) {
+  struct Saved {
+    std::string name;
+    std::string value;
+    bool set;
+  };
+  std::vector<Saved> saved;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* value = std::getenv(name);
+    saved.push_back({name, value ? value : "", value != nullptr});
+    ::unsetenv(name);
+  }
+  std::string reason;
+  EXPECT_FALSE(FindDisplay(&reason));
+  EXPECT_EQ(reason, "neither DISPLAY nor WAYLAND_DISPLAY is set");
+  ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  EXPECT_TRUE(FindDisplay(&reason)) << reason;
+  for (const Saved& variable : saved) {
+    if (variable.set)
+      ::setenv(variable.name.c_str(), variable.value.c_str(), 1);
+    else
+      ::unsetenv(variable.name.c_str());
+  }
 }
 
 TEST_F(WindowTest, SeveralWindowsComeAndGo) {

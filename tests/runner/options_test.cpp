@@ -48,5 +48,29 @@ TEST(CommandLine, BadValuesAreErrors) {
   }
 }
 
+TEST(CommandLine, EnvironmentOptionsComeFirst) {
+  // A self-launching game: everything after its name is the game's.
+  CommandLine line = ParseCommandLine({"--seed", "9", "./mygame", "--headless"},
+                                      "  --headless\t--frames 5 --seed 3 ");
+  ASSERT_EQ(line.error, "");
+  EXPECT_TRUE(line.options.headless);
+  EXPECT_EQ(line.options.frames, 5);
+  EXPECT_EQ(line.options.seed, 9u);  // the command line's value wins
+  EXPECT_EQ(line.options.game_parameters, (std::vector<std::string>{"./mygame", "--headless"}));
+}
+
+TEST(CommandLine, EnvironmentOptionsHoldOnlyOptions) {
+  struct Case {
+    const char* variable;
+    const char* error;
+  } cases[] = {
+      {"--headless game", "VRUN_OPTIONS holds \"game\", which is not an option; it may only hold options"},
+      {"--frames", "VRUN_OPTIONS: option --frames needs a value"},
+      {"--bogus", "VRUN_OPTIONS: unknown option --bogus"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ParseCommandLine({"game"}, c.variable).error, c.error) << c.variable;
+}
+
 }  // namespace
 }  // namespace vendrel::runner

@@ -150,6 +150,28 @@ TEST(MidiSequence, MergesTracksInTimeOrderWithRunningStatus) {
   EXPECT_EQ(e[4].value, 400000u);
 }
 
+TEST(MidiSequence, PresetsPlayedFollowBankSelectsAndProgramChanges) {
+  // Format 0, every event at tick 0.
+  std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                               'M', 'T', 'r', 'k', 0, 0, 0, 36,
+                               0, 0xC0, 5,           // channel 1: program 5
+                               0, 0x90, 60, 100,     // ... plays
+                               0, 0xB1, 0, 8,        // channel 2: bank 8
+                               0, 0xC1, 3,           // ... program 3
+                               0, 0x91, 60, 100,     // ... plays
+                               0, 0xC9, 16,          // channel 10, percussion: kit 16
+                               0, 0x99, 36, 100,     // ... plays
+                               0, 0xC2, 40,          // channel 3: program 40
+                               0, 0x92, 60, 0,       // ... a note-on of velocity 0 is a note-off
+                               0, 0xFF, 0x2F, 0};
+  MidiSequence sequence;
+  std::string error;
+  ASSERT_TRUE(sequence.Parse(file, &error)) << error;
+  // Piano and the standard kit are what a reset selects.
+  EXPECT_EQ(sequence.PresetsPlayed(),
+            (std::vector<MidiPreset>{{0, 0}, {0, 5}, {8, 3}, {128, 0}, {128, 16}}));
+}
+
 TEST(MidiSequence, DamagedFilesAreRefused) {
   const std::vector<uint8_t> cases[] = {
       {'M', 'T', 'h', 'x', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96},

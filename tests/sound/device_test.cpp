@@ -2,10 +2,13 @@
 // the pace of a sound card without making any sound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "sound/sound_engine.h"
+#include "sound/sound_system.h"
 #include "sound_test_support.h"
 
 namespace vendrel::sound {
@@ -55,6 +58,26 @@ TEST(Device, SoundsPlayOutOnTheAudioThread) {
   int b = engine.LoadFromMemory(FloatWav(Constant(100, 0.25f)), ".wav", 0);
   engine.Play(b, false);
   EXPECT_EQ(RenderFrames(engine, 10).L(5), 0.25f);
+}
+
+// A machine without a sound device, as SDL sees it: no driver answers.
+TEST(Device, NoDeviceSaysSoOnceAndPlaysSilently) {
+  setenv("SDL_AUDIODRIVER", "vendrel-no-such-driver", 1);
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(StartSoundSystem(/*headless=*/false));
+  EXPECT_FALSE(StartSoundSystem(/*headless=*/false));  // a restart of the game
+  std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(printed.rfind("Failed to initialize Direct Music Audio (", 0), 0u) << printed;
+  EXPECT_NE(printed.find("vendrel-no-such-driver"), std::string::npos) << printed;
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << printed;
+  // The game's sounds still play, into nothing.
+  SoundEngine& engine = Engine();
+  EXPECT_FALSE(engine.DeviceOpen());
+  int s = engine.LoadFromMemory(FloatWav(Constant(100, 0.25f)), ".wav", 0);
+  engine.Play(s, false);
+  EXPECT_TRUE(engine.IsPlaying(s));
+  ShutdownSoundSystem();
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "platform/png.h"
 #include "runner/game_data.h"
 #include "tools/vpack/project_json.h"
+#include "tools/vpack/vpack.h"
 
 namespace vendrel::vpack {
 namespace {
@@ -575,6 +577,19 @@ TEST(Project, FaultsNameTheFileAndField) {
         {"rooms/r.json", "{}"},
         {"objects/o.json", R"({"events": [{"type": "draw", "code": "a", "actions": []}]})"}},
        "objects/o.json: field 'events[0].code': give either code or actions, not both"},
+      {"sprite without its picture",
+       {{"game.json", R"({"rooms": ["r"], "sprites": ["s"]})"},
+        {"rooms/r.json", "{}"},
+        {"sprites/s/sprite.json", R"({"x_origin": 4})"}},
+       "sprites/s/0.png: the sprite's picture is missing"},
+      {"background without its picture",
+       {{"game.json", R"({"rooms": ["r"], "backgrounds": ["b"]})"},
+        {"rooms/r.json", "{}"},
+        {"backgrounds/b.json", R"({"transparent": true})"}},
+       "backgrounds/b.png: the background's picture is missing"},
+      {"background with no file at all",
+       {{"game.json", R"({"rooms": ["r"], "backgrounds": ["b"]})"}, {"rooms/r.json", "{}"}},
+       "backgrounds/b.png: the background's picture is missing"},
       {"integer out of range",
        {{"game.json", R"({"rooms": ["r"], "game_id": 4294967296})"}, {"rooms/r.json", "{}"}},
        "game.json: field 'game_id': integer out of range"},
@@ -590,6 +605,54 @@ TEST(Project, FaultsNameTheFileAndField) {
           << c.what << ": " << error.what();
     }
   }
+}
+
+// Every kind of code, each with an error, from a .code file (LF or CR LF
+// line ends) or inline in JSON: all are reported, each in its own place,
+// with the runner's message.
+TEST(Project, CodeErrorsArePlacedInTheirFiles) {
+  TempFolder folder;
+  const std::pair<std::string, std::string> files[] = {
+      {"game.json", R"({"scripts": ["s"], "objects": ["o"], "timelines": ["t"], "rooms": ["r"],
+                       "library_code": ["a = ;"], "constants": {"C": "1"}})"},
+      {"scripts/s.code", "x = 1;\nx = = 2;\n"},
+      {"objects/o.json", R"({"events": [{"type": "create", "code": {"file": "o.create.code"}},
+                                       {"type": "step", "code": "y = (1"},
+                                       {"type": "draw", "actions": [{"kind": "code", "arguments": ["x = C +"]}]},
+                                       {"type": "destroy", "code": "x = C;"}]})"},
+      {"objects/o.create.code", "a = 1;\r\nb = 2;\r\nc = ;"},
+      {"timelines/t.json", R"({"moments": [{"step": 1, "code": "z = [;"}]})"},
+      {"rooms/r.json", R"({"creation_code": "q = 1 +;",
+                          "instances": [{"object": "o", "x": 0, "y": 0, "creation_code": "w = unknown_fn();"}]})"},
+  };
+  for (const auto& [path, text] : files) Write(folder.path() / path, text);
+  ReadLog log;
+  std::vector<std::string> errors = CheckGameCode(BuildGameData(folder.path()), log);
+  std::sort(errors.begin(), errors.end());
+  EXPECT_EQ(errors, (std::vector<std::string>{
+                        "game.json:library_code[0]:1:5: Unexpected symbol in expression.",
+                        "objects/o.create.code:3:5: Unexpected symbol in expression.",
+                        "objects/o.json:events[1].code:1:6: Symbol ) expected.",
+                        "objects/o.json:events[2].actions[0].arguments[0]:1:7: Unexpected symbol in expression.",
+                        "rooms/r.json:creation_code:1:8: Unexpected symbol in expression.",
+                        "rooms/r.json:instances[0].creation_code:1:5: Unknown function or script: unknown_fn",
+                        "scripts/s.code:2:5: Unexpected symbol in expression.",
+                        "timelines/t.json:moments[0].code:1:5: Unexpected symbol in expression.",
+                    }));
+  // Mended, the same project has nothing to report, and every file it
+  // holds is used.
+  Write(folder.path() / "game.json", R"({"scripts": ["s"], "objects": ["o"], "rooms": ["r"]})");
+  Write(folder.path() / "scripts/s.code", "x = 1;\n");
+  Write(folder.path() / "objects/o.json", R"({"events": [{"type": "create", "code": {"file": "o.create.code"}}]})");
+  Write(folder.path() / "objects/o.create.code", "a = 1;");
+  Write(folder.path() / "rooms/r.json", "{}");
+  fs::remove(folder.path() / "timelines/t.json");
+  ReadLog mended;
+  EXPECT_EQ(CheckGameCode(BuildGameData(folder.path()), mended), std::vector<std::string>{});
+  EXPECT_EQ(UnusedFiles(folder.path(), mended), std::vector<std::string>{});
+  Write(folder.path() / "objects/notes.txt", "n");
+  Write(folder.path() / ".git/config", "hidden");
+  EXPECT_EQ(UnusedFiles(folder.path(), mended), std::vector<std::string>{"objects/notes.txt"});
 }
 
 TEST(ProjectText, EveryGameByteSurvivesUtf8) {

@@ -8,14 +8,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "platform/files.h"
 #include "runner/container.h"
 #include "tools/vpack/project.h"
+#include "tools/vpack/project_json.h"
 #include "tools/vpack/vpack.h"
 
 namespace vendrel::vpack {
@@ -26,13 +25,6 @@ using nlohmann::json;
 namespace {
 
 constexpr const char* kDefaultLibraryName = "D3DX8.dll";
-
-std::vector<uint8_t> ReadWholeFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) throw std::runtime_error("cannot read " + path.string());
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(file)),
-                              std::istreambuf_iterator<char>());
-}
 
 void WriteWholeFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
   if (!platform::WriteFileAtomically(path.string(), bytes.data(), bytes.size()))
@@ -47,8 +39,8 @@ runner::Container ReadContainerSettings(const fs::path& project) {
   if (fs::exists(settings_file)) {
     json settings;
     try {
-      std::ifstream in(settings_file);
-      settings = json::parse(in);
+      std::vector<uint8_t> bytes = ReadFileBytes(settings_file, "container.json");
+      settings = json::parse(bytes.begin(), bytes.end());
       container.remove_files_at_end = settings.value("remove_files_at_end", false);
       container.overwrite_files = settings.value("overwrite_files", false);
       container.extract_to_temp = settings.value("extract_to_temp", true) ? 1 : 0;
@@ -69,7 +61,7 @@ runner::Container ReadContainerSettings(const fs::path& project) {
       std::string name = file.filename().string();
       if (name == runner::kEndOfFilesName)
         throw std::runtime_error(file.string() + ": an extension file cannot be named READY");
-      container.extension_files.push_back({name, ReadWholeFile(file)});
+      container.extension_files.push_back({name, ReadFileBytes(file, "extensions/" + name)});
     }
   }
   return container;
@@ -90,11 +82,40 @@ void WriteContainerSettings(const runner::Container& container, const fs::path& 
 
 }  // namespace
 
-void BuildGameFile(const fs::path& project, const fs::path& game) {
+runner::Container BuildContainer(const fs::path& project) {
   if (!fs::is_directory(project)) throw std::runtime_error(project.string() + " is not a folder");
+  if (!fs::is_regular_file(project / "game.json"))
+    throw std::runtime_error(project.string() +
+                             " is not a project folder: it holds no game.json");
   runner::Container container = ReadContainerSettings(project);
-  container.game_data = BuildGameData(project);
+  try {
+    container.game_data = BuildGameData(project);
+  } catch (const ProjectError& error) {
+    // The messages name files relative to the project.
+    throw ProjectError((project / error.what()).string());
+  }
+  return container;
+}
 
+std::vector<std::string> UnusedFiles(const fs::path& project, const ReadLog& log) {
+  std::vector<std::string> unused;
+  std::error_code error;
+  fs::recursive_directory_iterator entries(project, error), end;
+  for (; !error && entries != end; entries.increment(error)) {
+    const fs::directory_entry& entry = *entries;
+    // Hidden files and folders belong to editors and version control.
+    if (entry.path().filename().string().starts_with(".")) {
+      if (entry.is_directory()) entries.disable_recursion_pending();
+      continue;
+    }
+    if (entry.is_regular_file() && !log.WasRead(entry.path()))
+      unused.push_back(entry.path().lexically_relative(project).generic_string());
+  }
+  std::sort(unused.begin(), unused.end());
+  return unused;
+}
+
+void WriteGameFile(const runner::Container& container, const fs::path& game) {
   runner::CStream out;
   std::string launch_line = kLaunchLine;
   out.WriteBytes(launch_line.data(), launch_line.size());
@@ -107,12 +128,16 @@ void BuildGameFile(const fs::path& project, const fs::path& game) {
   fs::permissions(game, static_cast<fs::perms>(0777 & ~mask), fs::perm_options::replace);
 }
 
+void BuildGameFile(const fs::path& project, const fs::path& game) {
+  WriteGameFile(BuildContainer(project), game);
+}
+
 void UnpackGameFile(const fs::path& game, const fs::path& project) {
   runner::CStream file;
   try {
     file.LoadFromFile(game.string());
-  } catch (const runner::StreamError&) {
-    throw std::runtime_error("cannot read " + game.string());
+  } catch (const runner::StreamError& error) {
+    throw std::runtime_error(error.what());
   }
   runner::ContainerReadResult read = runner::ReadContainer(file);
   if (read.problem != runner::ContainerProblem::None)

@@ -296,6 +296,11 @@ void Builder::BuildSprite(int index, const Slot& slot) {
 
   const Json& frames = fields.Get("frames");
   if (frames.is_null()) {
+    // A sprite without pictures says so ("frames": []); a missing 0.png is
+    // far more often a file put in the wrong place.
+    if (!fs::is_regular_file(folder / "0.png"))
+      throw ProjectError(folder_shown + "/0.png: the sprite's picture is missing (a sprite "
+                         "without pictures has \"frames\": [] in its sprite.json)");
     for (int i = 0; fs::is_regular_file(folder / (std::to_string(i) + ".png")); ++i)
       sprite->frames.push_back(ReadImageFile(fields, "frames", std::to_string(i) + ".png"));
   } else if (frames.is_array()) {
@@ -362,8 +367,12 @@ void Builder::BuildBackground(int index, const Slot& slot) {
   std::string shown = "backgrounds/" + slot.stem + ".json";
   fs::path folder = root_ / "backgrounds";
   bool has_png = fs::is_regular_file(folder / (slot.stem + ".png"));
-  Json json = ReadResourceJson(root_ / shown, shown, !has_png);
+  Json json = ReadResourceJson(root_ / shown, shown, false);
   Fields fields(json, shown, folder);
+  // A background without a picture says so ("image": null).
+  if (!has_png && !fields.Has("image") && !fields.Has("has_image"))
+    throw ProjectError("backgrounds/" + slot.stem + ".png: the background's picture is missing "
+                       "(a background without one has \"image\": null in " + shown + ")");
   auto background = std::make_unique<res::CBackground>();
   const Json& image = fields.Get("image");
   std::optional<runner::CBitmap32> bitmap;
@@ -441,6 +450,7 @@ void Builder::BuildScript(int index, const Slot& slot) {
   std::vector<uint8_t> bytes = ReadFileBytes(file, shown);
   script->source = GameCodeFromFile(
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), shown);
+  if (ReadLog* log = ReadLog::Active()) log->AddText(script->source, {shown, shown});
   game_.resources.scripts.Set(index, std::move(script), slot.name);
 }
 

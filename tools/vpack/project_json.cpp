@@ -214,7 +214,39 @@ std::string DumpJson(const Json& value) {
 
 // Files ---------------------------------------------------------------------
 
+namespace {
+
+ReadLog* g_active_log = nullptr;
+
+fs::path Identity(const fs::path& path) {
+  std::error_code error;
+  fs::path absolute = fs::absolute(path, error);
+  return (error ? path : absolute).lexically_normal();
+}
+
+}  // namespace
+
+ReadLog::ReadLog() : outer_(g_active_log) { g_active_log = this; }
+ReadLog::~ReadLog() { g_active_log = outer_; }
+ReadLog* ReadLog::Active() { return g_active_log; }
+
+void ReadLog::AddFile(const fs::path& path) { files_.insert(Identity(path)); }
+
+void ReadLog::AddText(const std::string& text, Origin origin) {
+  texts_.emplace(text, std::move(origin));
+}
+
+bool ReadLog::WasRead(const fs::path& path) const { return files_.count(Identity(path)) > 0; }
+
+const ReadLog::Origin* ReadLog::Find(const std::string& text, const std::string& json_file) const {
+  auto [first, last] = texts_.equal_range(text);
+  for (auto it = first; it != last; ++it)
+    if (it->second.json_file == json_file) return &it->second;
+  return first != last ? &first->second : nullptr;
+}
+
 std::vector<uint8_t> ReadFileBytes(const fs::path& path, const std::string& shown) {
+  if (ReadLog* log = ReadLog::Active()) log->AddFile(path);
   std::ifstream file(path, std::ios::binary);
   if (!file) throw ProjectError(shown + ": cannot read the file");
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
@@ -310,19 +342,24 @@ std::string Fields::AsString(const Json& value, const std::string& field) const 
 }
 
 std::string Fields::AsText(const Json& value, const std::string& field) const {
-  if (value.is_string()) return AsString(value, field);
-  if (value.is_object() && value.size() == 1 && value.contains("file") &&
-      value["file"].is_string()) {
+  std::string text;
+  std::string place = file_ + ":" + JoinPath(prefix_, field);
+  if (value.is_string()) {
+    text = AsString(value, field);
+  } else if (value.is_object() && value.size() == 1 && value.contains("file") &&
+             value["file"].is_string()) {
     std::string name = value["file"].get<std::string>();
     fs::path path = folder_ / name;
-    std::string shown = (fs::path(file_).parent_path() / name).generic_string();
-    if (!fs::is_regular_file(path)) Fail(field, "the file " + shown + " does not exist");
-    std::vector<uint8_t> bytes = ReadFileBytes(path, shown);
-    return GameCodeFromFile(std::string_view(reinterpret_cast<const char*>(bytes.data()),
-                                             bytes.size()),
-                            shown);
+    place = (fs::path(file_).parent_path() / name).generic_string();
+    if (!fs::is_regular_file(path)) Fail(field, "the file " + place + " does not exist");
+    std::vector<uint8_t> bytes = ReadFileBytes(path, place);
+    text = GameCodeFromFile(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), place);
+  } else {
+    Fail(field, "expected a string or {\"file\": \"name.code\"}");
   }
-  Fail(field, "expected a string or {\"file\": \"name.code\"}");
+  if (ReadLog* log = ReadLog::Active()) log->AddText(text, {file_, place});
+  return text;
 }
 
 Fields Fields::Nested(const Json& object, const std::string& field) const {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <optional>
@@ -47,6 +48,40 @@ std::optional<std::string> CodeFileFromGameCode(std::string_view code);
 // that fit in a line stay on one line. Reals that are not finite are
 // written as the strings "nan", "inf" and "-inf".
 std::string DumpJson(const Json& value);
+
+// What one build read, recorded while a ReadLog is alive: every file (to
+// warn about the files a project does not use) and where every game text
+// came from (to place compile errors in the project's files).
+class ReadLog {
+ public:
+  // Where a text was found: the JSON file holding it (or the script's
+  // file), and the place errors name: the .code file, or for a text inline
+  // in JSON "FILE.json:FIELD".
+  struct Origin {
+    std::string json_file;
+    std::string place;
+  };
+
+  ReadLog();
+  ~ReadLog();
+  ReadLog(const ReadLog&) = delete;
+  ReadLog& operator=(const ReadLog&) = delete;
+
+  // The log being recorded into, or nullptr.
+  static ReadLog* Active();
+
+  void AddFile(const std::filesystem::path& path);
+  void AddText(const std::string& text, Origin origin);
+  bool WasRead(const std::filesystem::path& path) const;
+  // Where [text] was found, preferring a place in [json_file]; nullptr
+  // when it was never read.
+  const Origin* Find(const std::string& text, const std::string& json_file) const;
+
+ private:
+  std::set<std::filesystem::path> files_;
+  std::multimap<std::string, Origin> texts_;
+  ReadLog* outer_;
+};
 
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path, const std::string& shown);
 void WriteFileBytes(const std::filesystem::path& path, std::string_view bytes);
