@@ -129,12 +129,12 @@ inline void ComplainHandler(interp::Vm&, runtime::CInstance*, runtime::CInstance
 
 // Memory running out inside a built-in: the allocator gives up, or a
 // string would grow beyond what the library can hold.
-inline void ExhaustHandler(runtime::CInstance*, runtime::CInstance*, int, interp::RValue&,
-                           interp::RValue*) {
+inline void ExhaustHandler(interp::Vm&, runtime::CInstance*, runtime::CInstance*, int,
+                           interp::RValue&, interp::RValue*) {
   throw std::bad_alloc();
 }
-inline void OverlongHandler(runtime::CInstance*, runtime::CInstance*, int, interp::RValue&,
-                            interp::RValue*) {
+inline void OverlongHandler(interp::Vm&, runtime::CInstance*, runtime::CInstance*, int,
+                            interp::RValue&, interp::RValue*) {
   std::string().reserve(std::string().max_size() + 1);
 }
 

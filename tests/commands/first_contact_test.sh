@@ -15,14 +15,16 @@ fail() {
   exit 1
 }
 # expect STATUS PATTERN COMMAND...: COMMAND must exit with STATUS (never an
-# abort) and print a line matching the extended regular expression PATTERN.
+# abort) and print a line matching the extended regular expression PATTERN
+# (an empty PATTERN asks for nothing).
 expect() {
   local status=$1 pattern=$2
   shift 2
   local got=0
   "$@" > "$work/out" 2> "$work/err" || got=$?
   [ "$got" = "$status" ] || fail "$* exited with $got, expected $status"
-  grep -qE -- "$pattern" "$work/out" "$work/err" || fail "$*: nothing matches /$pattern/"
+  [ -z "$pattern" ] || grep -qE -- "$pattern" "$work/out" "$work/err" \
+    || fail "$*: nothing matches /$pattern/"
 }
 
 # A project that writes what it was given and ends.
