@@ -16,6 +16,7 @@
 #include "runner/game_data.h"
 #include "runner/settings.h"
 #include "runner/stream.h"
+#include "runner/user_constants.h"
 #include "runtime/builtin_variables.h"
 #include "tools/vpack/vpack.h"
 
@@ -142,10 +143,7 @@ std::vector<std::string> CheckGameCode(const std::vector<uint8_t>& game_data, co
   runner::LoadResult loaded = runner::ReadGameData(stream);
   if (!loaded.Loaded()) return {"game data: " + loaded.message};
   code::RemoveUserConstants();
-  std::vector<code::UserConstant> constants;
-  for (const runner::GameConstant& constant : runner::Settings().Constants)
-    constants.push_back({constant.name, constant.value});
-  if (!code::DefineUserConstants(constants))
+  if (!runner::DefineUserConstants(runner::Settings().Constants))
     checker.errors.push_back("game.json: field 'constants': Failed to define the constants.");
   checker.CheckScripts();
   checker.CheckActions();
