@@ -55,6 +55,11 @@ inline bool ArgBool(const RValue& value) { return ArgReal(value) >= 0.5; }
 // A truth result: 1 or 0.
 inline void SetBool(RValue& result, bool value) { result.SetReal(value ? 1.0 : 0.0); }
 
+// The direction from (x1, y1) to (x2, y2) as point_direction gives it:
+// degrees counter-clockwise from the x axis with y growing downwards, in
+// [0, 360); 0 for two equal points.
+double PointDirection(double x1, double y1, double x2, double y2);
+
 // The text of a real as `string` gives it: an integral value as a plain
 // integer ("3", "-0" as "0"), any other value with exactly two decimals
 // ("0.50", "3.14"), and a value whose integer part needs more than ten

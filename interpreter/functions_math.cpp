@@ -233,18 +233,9 @@ VENDREL_BUILTIN(PointDistance) {
   result.SetReal(std::sqrt(dx * dx + dy * dy));
 }
 
-VENDREL_BUILTIN(PointDirection) {
-  double dx = ArgReal(args[2]) - ArgReal(args[0]);
-  double dy = ArgReal(args[3]) - ArgReal(args[1]);
-  double direction;
-  if (dx != 0) {
-    // atan2 measures with y upwards; the room's y grows downwards.
-    double a = std::atan2(dy, dx) * kDegreesPerRadian;
-    direction = a > 0 ? 360.0 - a : -a;
-  } else {
-    direction = dy > 0 ? 270.0 : dy < 0 ? 90.0 : 0.0;
-  }
-  result.SetReal(direction + 0.0);
+VENDREL_BUILTIN(PointDirectionFn) {
+  result.SetReal(PointDirection(ArgReal(args[0]), ArgReal(args[1]), ArgReal(args[2]),
+                                ArgReal(args[3])));
 }
 
 VENDREL_BUILTIN(LengthDirX) {
@@ -296,10 +287,18 @@ static const code::FunctionTableRow kMathFunctions[] = {
     {"median", code::kAnyArgCount, Median},
     {"choose", code::kAnyArgCount, Choose},
     {"point_distance", 4, PointDistance},
-    {"point_direction", 4, PointDirection},
+    {"point_direction", 4, PointDirectionFn},
     {"lengthdir_x", 2, LengthDirX},
     {"lengthdir_y", 2, LengthDirY},
 };
+
+double PointDirection(double x1, double y1, double x2, double y2) {
+  const double dx = x2 - x1, dy = y2 - y1;
+  if (dx == 0) return dy > 0 ? 270.0 : dy < 0 ? 90.0 : 0.0;
+  // atan2 measures with y upwards; the room's y grows downwards.
+  const double a = std::atan2(dy, dx) * kDegreesPerRadian;
+  return (a > 0 ? 360.0 - a : -a) + 0.0;
+}
 
 void RegisterMathFunctions() { code::RegisterFamily(kMathFunctions); }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "resources/record_io.h"
 
@@ -58,6 +59,7 @@ void CPath::Recompute() {
       }
     }
   } else {
+    path_points.reserve(points.size() + 1);
     for (const RPathPoint& point : points) path_points.push_back(At(point));
     if (closed && n > 0) path_points.push_back(At(points[0]));
   }
@@ -93,6 +95,13 @@ int CPath::AddPoint(double x, double y, double speed) {
   points.push_back({x, y, speed});
   Recompute();
   return int(points.size()) - 1;
+}
+
+void CPath::SetOpenStraightRoute(std::vector<RPathPoint> route) {
+  points = std::move(route);
+  kind = 0;
+  closed = false;
+  Recompute();
 }
 
 void CPath::InsertPoint(int index, double x, double y, double speed) {

@@ -69,6 +69,9 @@ class CPath {
   void Scale(double x_factor, double y_factor);
   // Adds [other]'s control points after this path's (other may be this).
   void Append(const CPath& other);
+  // Makes the path an open route of straight lines through [route] (the
+  // planners' result), recomputed once.
+  void SetOpenStraightRoute(std::vector<RPathPoint> route);
 
   // Reads a path record (values taken without clamping) and computes the
   // path points. False for another version.

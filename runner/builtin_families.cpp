@@ -30,6 +30,7 @@ void RegisterAllFunctionFamilies() {
   runtime::RegisterMotionFunctions();
   runtime::RegisterPathFunctions();
   runtime::RegisterCollisionFunctions();
+  runtime::RegisterMotionPlanningFunctions();
   runtime::RegisterInputFunctions();
   library::RegisterDataStructureFunctions();
   library::RegisterFileFunctions();

@@ -13,6 +13,8 @@ void RegisterPathFunctions();
 // Searches: collision_*, instance_position, instance_place,
 // instance_nearest, instance_furthest, position_*.
 void RegisterCollisionFunctions();
+// Motion planning: mp_linear_*, mp_potential_* and mp_grid_*.
+void RegisterMotionPlanningFunctions();
 // Keyboard, mouse and joystick: keyboard_*, mouse_*, joystick_*, io_*.
 void RegisterInputFunctions();
 // The resource functions of game code: script_* (but script_execute),
