@@ -145,7 +145,7 @@ VENDREL_BUILTIN(GridDraw) {
       corners[3].SetReal(y + grid->CellHeight());
       for (int k = 4; k < 8; ++k) corners[k].SetReal(colour);
       corners[8].SetReal(0.0);  // filled
-      draw(self, other, 9, ignored, corners);
+      draw(machine, self, other, 9, ignored, corners);
     }
   }
 }

@@ -15,6 +15,7 @@
 
 #include "code/function_registry.h"
 #include "interpreter/value.h"
+#include "interpreter/vm.h"
 #include "resources/game_resources.h"
 #include "runtime/function_families.h"
 
@@ -134,7 +135,8 @@ class Builtin {
                      .handler) {}
   RValue operator()(std::vector<RValue> arguments) const {
     RValue result;
-    handler_(nullptr, nullptr, int(arguments.size()), result, arguments.data());
+    handler_(vendrel::interp::TheVm(), nullptr, nullptr, int(arguments.size()), result,
+             arguments.data());
     return result;
   }
 
