@@ -6,6 +6,7 @@
 #include "graphics/function_families.h"
 #include "graphics/surface.h"
 #include "graphics/text.h"
+#include "interpreter/external_functions.h"
 #include "interpreter/function_families.h"
 #include "library/library.h"
 #include "particles/function_families.h"
@@ -26,6 +27,7 @@ void RegisterAllFunctionFamilies() {
   interp::RegisterVariableFunctions();
   interp::RegisterEventFunctions();
   interp::RegisterSystemFunctions();
+  interp::RegisterExternalFunctions();
   runtime::RegisterInstanceFunctions();
   runtime::RegisterMotionFunctions();
   runtime::RegisterPathFunctions();

@@ -14,6 +14,7 @@
 #include "graphics/game_graphics.h"
 #include "interpreter/actions.h"
 #include "interpreter/events.h"
+#include "interpreter/external_functions.h"
 #include "interpreter/random.h"
 #include "interpreter/vm.h"
 #include "library/library.h"
@@ -254,6 +255,11 @@ int RunGame(const RunOptions& options, const ProjectBuilder& build_project) {
   platform::RemoveLeftovers(platform::GameWorkingDirectory());
   platform::RemoveLeftovers(platform::RegistryStoreDirectory());
   if (!TempDir().empty()) platform::SetExtraAllowedDirectories({TempDir()});
+  // Shared libraries that game code names are looked for beside the game
+  // file first.
+  interp::TheExternalFunctions().SetGameFolder(
+      fs::absolute(effective.game, no_directory).parent_path().string());
+  interp::TheExternalFunctions().SetSecureModeSource([] { return runtime::Game().secure_mode; });
 
   RegisterAllFunctionFamilies();
   runtime::RegisterBuiltinVariables();

@@ -5,14 +5,22 @@
 # options), input.txt (scripted input), expected_status (exit status, 0 by default),
 # expected_messages.txt (lines vrun must print), expected_pixels.txt (lines
 # "FILE X Y #RRGGBB": pixels of the PNG files the game run left, such as
-# screenshots; checked with the png_pixel program given as fourth argument).
+# screenshots; checked with the png_pixel program given as fourth argument),
+# libraries (file names, one a line, of the shared libraries built in
+# tests/external_libraries, whose folder is the fifth argument: copied into
+# the game's folder).
 set -euo pipefail
-vpack=$1 vrun=$2 project=$3 png_pixel=${4:-}
+vpack=$1 vrun=$2 project=$3 png_pixel=${4:-} libraries=${5:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 vpack_args=()
 [ -f "$project/vpack_args" ] && read -r -a vpack_args < "$project/vpack_args"
 "$vpack" build "${vpack_args[@]}" "$project" -o "$work/game"
+if [ -f "$project/libraries" ]; then
+  while read -r library; do
+    [ -n "$library" ] && cp "$libraries/$library" "$work/"
+  done < "$project/libraries"
+fi
 args=()
 [ -f "$project/args" ] && read -r -a args < "$project/args"
 # Scripted keyboard, mouse and joystick input (vrun --input).
