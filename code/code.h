@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "code/tree.h"
@@ -11,6 +12,9 @@
 
 namespace vendrel::runtime {
 class CInstance;
+}
+namespace vendrel::interp {
+struct Program;
 }
 
 namespace vendrel::code {
@@ -34,6 +38,8 @@ class CCode {
   std::string source;
   RToken root;
   interp::RValue constant;  // kind Constant: the value
+  // The bytecode the interpreter runs, made from root on the first run.
+  std::shared_ptr<const interp::Program> bytecode;
 };
 
 // Runs compiled [code] for [self] with [other], the result going into

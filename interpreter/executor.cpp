@@ -12,6 +12,8 @@
 #include "code/tokens.h"
 #include "code/variable_names.h"
 #include "interpreter/builtin_variables.h"
+#include "interpreter/bytecode_compiler.h"
+#include "interpreter/machine.h"
 #include "interpreter/operators.h"
 #include "interpreter/vm.h"
 #include "resources/game_resources.h"
@@ -43,7 +45,7 @@ bool StackExhausted() {
   return state.stack_base > here && state.stack_base - here > state.stack_budget;
 }
 
-const char kStackMessage[] = "Stack overflow: too many nested script calls.";
+const char* const kStackMessage = kScriptStackMessage;
 
 // Exchanges two values; reals (whose strings are empty) swap no strings.
 inline void SwapValues(RValue& a, RValue& b) {
@@ -919,16 +921,8 @@ bool RunCompiledCode(CInstance* self, CInstance* other, code::CCode& code, RValu
     ~DepthGuard() { --depth; }
   } guard(state.code_depth);
 
-  int status = kStatusNormal;
-  if (code.kind == code::CodeKind::Expression) {
-    status = Evaluate(context, code.root, result);
-  } else if (code.root.kind == node::kEmptyProgram) {
-    status = kStatusNormal;
-  } else if (code.root.kind == node::kBlock) {
-    status = Execute(context, code.root, result);
-  } else {
-    status = Fail(context, code.root.position, "This is not a program.");
-  }
+  if (code.bytecode == nullptr) code.bytecode = CompileBytecode(code);
+  const int status = RunBytecode(*code.bytecode, context, result);
   return status != kStatusError;
 }
 
@@ -985,6 +979,8 @@ bool CallScript(int script_index, CInstance* self, CInstance* other, RValue& des
   state.saved_top = saved_base;
   return ok;
 }
+
+bool ScriptStackExhausted() { return StackExhausted(); }
 
 void SetStackBudget(size_t bytes) { State().stack_budget = bytes; }
 size_t StackBudget() { return State().stack_budget; }

@@ -66,6 +66,11 @@ bool WriteVariable(ExecContext& context, int owner, int id, int index, const RVa
 bool GetInstanceVariable(runtime::CInstance* instance, int id, int index, RValue& out);
 bool SetInstanceVariable(runtime::CInstance* instance, int id, int index, const RValue& value);
 
+// True when the machine stack is too deep for another script call, which
+// then fails with kScriptStackMessage.
+bool ScriptStackExhausted();
+inline constexpr char kScriptStackMessage[] = "Stack overflow: too many nested script calls.";
+
 // Nested code pieces and script calls may use this much of the stack
 // before they fail with a run-time error instead of overflowing it.
 void SetStackBudget(size_t bytes);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "interpreter/machine_state.h"
 #include "interpreter/value.h"
 #include "interpreter/variables.h"
 
@@ -66,6 +67,8 @@ class Vm {
     // Argument slots saved around script calls.
     std::vector<RValue> saved_arguments;
     size_t saved_top = 0;
+    // The bytecode machine's frames and with statements.
+    MachineState machine;
   };
   ExecutorState executor;
 

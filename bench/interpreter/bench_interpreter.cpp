@@ -18,6 +18,7 @@
 #include "code/errors.h"
 #include "code/scripts.h"
 #include "interpreter/builtin_variables.h"
+#include "interpreter/function_families.h"
 #include "resources/game_resources.h"
 #include "runtime/instance.h"
 
@@ -103,6 +104,8 @@ int main(int argc, char** argv) {
   }
   code::ErrorSettings() = code::ErrorOptions{false, false, false};
   RegisterArguments();
+  // The string family serves the substring workload.
+  interp::RegisterStringFunctions();
   const std::filesystem::path directory = argv[1];
   std::vector<std::string> names;
   for (int i = 2; i < argc; ++i) names.emplace_back(argv[i]);

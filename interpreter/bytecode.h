@@ -1,0 +1,105 @@
+// The bytecode a code tree is translated into before it runs: a register
+// machine. A code piece's `var` locals are registers 0 .. local_count - 1,
+// its temporaries the registers after them; operands below 0 name entries
+// of the constant pool (operand -1 - k is constant k).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "interpreter/value.h"
+
+namespace vendrel::interp {
+
+enum class Op : uint8_t {
+  // Moves. A "local" source is checked: an unassigned local is an error.
+  kLoadConstant,  // a = constants[b]
+  kGetLocal,      // a = local b, checked
+  kToResult,      // result slot = operand b; c = 1: b is a temporary, moved
+  // Variables other than scalar locals; b is the access (Program::accesses).
+  kGetVariable,   // a = variable; c: the register holding the combined index, or -1
+  kSetVariable,   // variable = a; c as above
+  kOwner,         // a = owner code from operand b (checked and rounded)
+  kIndex,         // a = array index from operand b (checked, in range)
+  kIndex2,        // a = a * 32000 + array index from operand b
+  // Arithmetic and comparisons: a = b op c. The token code is in the site.
+  kAdd, kSubtract, kMultiply, kDivide, kIntDivide, kModulo,
+  kLess, kLessEqual, kEqual, kNotEqual, kGreaterEqual, kGreater,
+  kBinary,        // any other binary operator
+  kNegate,        // a = -b
+  kUnary,         // any other unary operator
+  // Compare b with c and jump to a when the comparison is false.
+  kJumpUnlessLess, kJumpUnlessLessEqual, kJumpUnlessEqual, kJumpUnlessNotEqual,
+  kJumpUnlessGreaterEqual, kJumpUnlessGreater,
+  kJump,             // to a
+  kJumpIfNotAbove,   // to a unless operand b > 0.5 (the if test)
+  kJumpIfBelow,      // to a if operand b < 0.5 (while and for)
+  kJumpIfNotBelow,   // to a if operand b >= 0.5 (until)
+  kRepeatCount,      // a = the rounded count from operand b
+  kRepeatStep,       // if counter a <= 0 jump to b; else counter a -= 1
+  // Calls: arguments in registers b .. b + c - 1; the function in the site.
+  // Destination register a, or kResultSlot.
+  kCallBuiltin,
+  kCallScript,
+  kCallScriptValue,  // as kCallScript, the destination first set to real 0
+  // switch: jump to b when operand a has the same kind and value as operand c.
+  kJumpIfSame,
+  // with: kWithBegin chooses the instances from operand b and jumps to a when
+  // there is none; kWithNext moves to the next one, jumping to a (the body)
+  // while there is one; kWithEnd restores self and other.
+  kWithBegin, kWithNext, kWithEnd,
+  kExit,
+  kFail,  // report message b at the site's position
+};
+
+// Destination meaning the code piece's result slot.
+inline constexpr int32_t kResultSlot = -1000000;
+
+struct Instruction {
+  Op op;
+  int32_t a = 0;
+  int32_t b = 0;
+  int32_t c = 0;
+};
+
+// Where an instruction reports its errors, and what it needs besides its
+// operands.
+struct Site {
+  int32_t position = 0;  // of the operation itself (the right operand for binaries)
+  // Positions at which an unassigned local operand b or c is reported.
+  int32_t b_position = 0;
+  int32_t c_position = 0;
+  // Binary and unary: the token code. Calls: the function index.
+  int32_t detail = 0;
+  // Operand b is the target of a compound assignment: it is read after
+  // operand c, the value.
+  bool operand_is_target = false;
+};
+
+// How a variable other than a scalar local is reached.
+struct VariableAccess {
+  int32_t id = 0;
+  // A fixed owner code, or kDynamicOwner: the owner is in register owner_register.
+  int32_t owner = 0;
+  int32_t owner_register = 0;
+  int32_t local = -1;  // owner local: the local's register, or -1 when undeclared
+  int32_t position = 0;
+  // Where the variable was last found in its list, tried first next time.
+  mutable int32_t hint = 0;
+};
+inline constexpr int32_t kDynamicOwner = INT32_MIN;
+
+struct Program {
+  std::vector<Instruction> code;
+  std::vector<Site> sites;  // one per instruction
+  std::vector<RValue> constants;
+  std::vector<VariableAccess> accesses;
+  std::vector<std::string> messages;
+  std::vector<int32_t> local_ids;  // variable id of each local register
+  int32_t register_count = 0;      // locals and temporaries
+  bool uses_local_arrays = false;
+  bool uses_with = false;
+};
+
+}  // namespace vendrel::interp
