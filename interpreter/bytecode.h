@@ -16,6 +16,7 @@ enum class Op : uint8_t {
   // Moves. A "local" source is checked: an unassigned local is an error.
   kLoadConstant,  // a = constants[b]
   kGetLocal,      // a = local b, checked
+  kGetStored,     // a = the built-in variable b that keeps its value in one place
   kToResult,      // result slot = operand b; c = 1: b is a temporary, moved
   // Variables other than scalar locals; b is the access (Program::accesses).
   kGetVariable,   // a = variable; c: the register holding the combined index, or -1
@@ -26,6 +27,7 @@ enum class Op : uint8_t {
   // Arithmetic and comparisons: a = b op c. The token code is in the site.
   kAdd, kSubtract, kMultiply, kDivide, kIntDivide, kModulo,
   kLess, kLessEqual, kEqual, kNotEqual, kGreaterEqual, kGreater,
+  kAnd, kOr,
   kBinary,        // any other binary operator
   kNegate,        // a = -b
   kUnary,         // any other unary operator

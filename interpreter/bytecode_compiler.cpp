@@ -9,6 +9,8 @@
 #include "code/function_registry.h"
 #include "code/tokens.h"
 #include "code/tree.h"
+#include "code/variable_names.h"
+#include "interpreter/builtin_variables.h"
 #include "interpreter/executor.h"
 
 namespace vendrel::interp {
@@ -70,6 +72,10 @@ Op BinaryOpcode(int op) {
       return Op::kGreaterEqual;
     case token::kGreater:
       return Op::kGreater;
+    case token::kAnd:
+      return Op::kAnd;
+    case token::kOr:
+      return Op::kOr;
     default:
       return Op::kBinary;
   }
@@ -146,6 +152,16 @@ class Compiler {
     const auto found = locals_.find(variable.id);
     return found == locals_.end() ? -1 : found->second;
   }
+  // A built-in variable of self or other that keeps its value in one
+  // place (the argument slots): read there.
+  static bool StoredBuiltin(const RToken& variable) {
+    if (variable.kind != node::kFixedVariable || variable.id >= code::kFirstUserVariableId)
+      return false;
+    if (variable.owner != kOwnerSelf && variable.owner != kOwnerUnwritten &&
+        variable.owner != kOwnerOther)
+      return false;
+    return BuiltinStorage(variable.id) != nullptr;
+  }
   int DeclaredLocal(int id) const {
     const auto found = locals_.find(id);
     return found == locals_.end() ? -1 : found->second;
@@ -161,6 +177,11 @@ class Compiler {
     program_.code.push_back(Instruction{op, a, b, c});
     program_.sites.push_back(site);
     return int(program_.code.size()) - 1;
+  }
+  static Site At(int position) {
+    Site site;
+    site.position = position;
+    return site;
   }
   int Here() const { return int(program_.code.size()); }
   void PatchJump(int at, int target) { program_.code[size_t(at)].a = target; }
@@ -215,6 +236,10 @@ class Compiler {
           site.position = expression.position;
           site.b_position = expression.position;
           Emit(Op::kGetLocal, target, local, 0, site);
+          break;
+        }
+        if (StoredBuiltin(expression)) {
+          Emit(Op::kGetStored, target, expression.id);
           break;
         }
         int index_register = -1;
@@ -413,7 +438,7 @@ class Compiler {
                                          "Boolean expression expected");
         constructs_.emplace_back();
         Statement(statement.children[1], to_result);
-        Emit(Op::kJump, start);
+        Emit(Op::kJump, start, 0, 0, At(statement.position));
         CloseLoop(start, Here());
         PatchJump(to_end, Here());
         break;
@@ -426,7 +451,7 @@ class Compiler {
         const int to_start = ConditionJump(statement.children[1], Test::kNotBelow,
                                            "Boolean expression expected");
         // The test jumps out when the condition holds; otherwise loop.
-        const int back = Emit(Op::kJump, start);
+        const int back = Emit(Op::kJump, start, 0, 0, At(statement.position));
         PatchJump(to_start, back + 1);
         CloseLoop(condition, back + 1);
         break;
@@ -444,7 +469,7 @@ class Compiler {
         // A break or continue in the step statement belongs to the
         // enclosing construct.
         Statement(statement.children[2], false);
-        Emit(Op::kJump, start);
+        Emit(Op::kJump, start, 0, 0, At(statement.position));
         PatchAll(loop.continues, step);
         PatchAll(loop.breaks, Here());
         PatchJump(to_end, Here());
@@ -463,7 +488,7 @@ class Compiler {
         const int start = Emit(Op::kRepeatStep, counter);
         constructs_.emplace_back();
         Statement(statement.children[1], to_result);
-        Emit(Op::kJump, start);
+        Emit(Op::kJump, start, 0, 0, At(statement.position));
         program_.code[size_t(start)].b = Here();
         CloseLoop(start, Here());
         break;

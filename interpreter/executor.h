@@ -1,12 +1,12 @@
-// The executor: walks a compiled code tree directly, evaluating expression
-// nodes and executing statement nodes, with the status codes by which exit,
-// return, break, continue and errors travel up the tree.
+// The executor: runs compiled code pieces (through the bytecode machine,
+// interpreter/machine.h), calls scripts with their argument slots, routes
+// variable reads and writes by owner code, and limits the depth of nested
+// code.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "code/tree.h"
 #include "interpreter/value.h"
 #include "interpreter/variables.h"
 
@@ -19,12 +19,10 @@ class CInstance;
 
 namespace vendrel::interp {
 
-// Status of every statement and expression routine.
+// How a code piece ended.
 inline constexpr int kStatusNormal = 0;
 inline constexpr int kStatusError = -1;  // the message is pending
 inline constexpr int kStatusExit = -2;   // exit or return
-inline constexpr int kStatusBreak = -3;
-inline constexpr int kStatusContinue = -4;
 
 // Owner codes of variables and with.
 inline constexpr int kOwnerSelf = -1;
@@ -50,8 +48,6 @@ struct ExecContext {
 bool RunCompiledCode(runtime::CInstance* self, runtime::CInstance* other, code::CCode& code,
                      RValue& result);
 
-int Evaluate(ExecContext& context, const code::RToken& node, RValue& destination);
-int Execute(ExecContext& context, const code::RToken& node, RValue& result);
 
 // Calls script [script_index] with [argc] arguments for [self] and [other],
 // its result going into [destination]. The 16 global argument slots are

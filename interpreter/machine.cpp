@@ -24,6 +24,7 @@ namespace token = code::token;
 using runtime::CInstance;
 
 constexpr int kFirstUserId = code::kFirstUserVariableId;
+const char kInterruptedMessage[] = "Code interrupted.";
 
 // The kind of a local register that has not been assigned yet. It never
 // leaves the machine: every instruction that reads a local checks it.
@@ -150,6 +151,14 @@ class Frame {
     }
     Fail(position, UnknownVariableMessage(program_.local_ids[size_t(operand)], 0));
     return false;
+  }
+
+  // Counts a backward jump; now and then asks whether to stop.
+  bool Interrupted() {
+    Vm::ExecutorState& state = vm_.executor;
+    if (--state.jumps_until_interrupt_check > 0) return false;
+    state.jumps_until_interrupt_check = kInterruptInterval;
+    return state.interrupt_requested != nullptr && state.interrupt_requested();
   }
 
   bool SlowBinary(const Instruction& instruction, const Site& site);
@@ -491,6 +500,9 @@ int Frame::Run() {
         Copy(registers_[instruction.a], *local);
         break;
       }
+      case Op::kGetStored:
+        Copy(registers_[instruction.a], *BuiltinStorage(instruction.b));
+        break;
       case Op::kToResult:
         if (instruction.c != 0 && instruction.b >= 0)
           Move(result_, registers_[instruction.b]);
@@ -562,6 +574,10 @@ int Frame::Run() {
         VENDREL_COMPARE(>=)
       case Op::kGreater:
         VENDREL_COMPARE(>)
+      case Op::kAnd:
+        VENDREL_ARITHMETIC(l >= 0.5 && r >= 0.5 ? 1.0 : 0.0, true)
+      case Op::kOr:
+        VENDREL_ARITHMETIC(l >= 0.5 || r >= 0.5 ? 1.0 : 0.0, true)
       case Op::kBinary:
         if (!SlowBinary(instruction, program_.sites[at])) return kStatusError;
         break;
@@ -591,6 +607,7 @@ int Frame::Run() {
         VENDREL_COMPARE_JUMP(>)
       case Op::kJump:
         pc = size_t(instruction.a);
+        if (pc <= at && Interrupted()) return Fail(program_.sites[at].position, kInterruptedMessage);
         continue;
       case Op::kJumpIfNotAbove:
       case Op::kJumpIfBelow:

@@ -27,8 +27,10 @@ bool ApplyBinary(const code::CCode& code, int position, int op, const RValue& ri
 inline int64_t ToInt64(double value) { return RoundHalfEven(value); }
 // Outside the 32-bit range the result is left open; it saturates here
 // rather than invoke undefined behaviour. NaN gives 0.
+// Inside the range the conversion itself truncates toward zero, which
+// spares a call of trunc.
 inline int32_t TruncatedQuotient(double left, double right) {
-  const double quotient = std::trunc(left / right);
+  const double quotient = left / right;
   if (!(quotient == quotient)) return 0;
   if (quotient <= -2147483648.0) return INT32_MIN;
   if (quotient >= 2147483647.0) return INT32_MAX;

@@ -33,6 +33,9 @@ struct VariableOptions {
   bool uninitialized_is_zero = false;
 };
 
+// Backward jumps of running code between two interrupt checks.
+inline constexpr int kInterruptInterval = 4096;
+
 class Vm {
  public:
   // argument0 .. argument15.
@@ -69,6 +72,11 @@ class Vm {
     size_t saved_top = 0;
     // The bytecode machine's frames and with statements.
     MachineState machine;
+    // Asked every kInterruptInterval backward jumps of running code; true
+    // ends the running code piece with an error, so that a loop that never
+    // ends can be stopped from outside. Null: never asked.
+    bool (*interrupt_requested)() = nullptr;
+    int jumps_until_interrupt_check = 0;
   };
   ExecutorState executor;
 
