@@ -307,8 +307,9 @@ bool RegistryWriteValues(RegistryRoot root, std::string_view key,
       store.push_back({path, {}});
       found = &store.back();
     }
-    for (const auto& [name, value] : values) {
-      std::string encoded = Encode(value);
+    for (const auto& entry : values) {
+      const auto& name = entry.first;
+      std::string encoded = Encode(entry.second);
       auto same = [&](const StoredValue& stored) { return SameName(stored.name, name); };
       auto stored = std::find_if(found->values.begin(), found->values.end(), same);
       if (stored != found->values.end())
