@@ -260,25 +260,8 @@ class Compiler {
         break;
       }
       case node::kBinary: {
-        const RToken& left_node = expression.children[0];
-        const RToken& right_node = expression.children[1];
-        // A local on the left is read in place only when nothing evaluated
-        // after it could report an error first.
-        int left;
-        if (Inert(right_node)) {
-          left = Operand(left_node);
-        } else if (left_node.kind == node::kValue) {
-          left = Constant(left_node.value);
-        } else {
-          left = Temp();
-          ExpressionInto(left_node, left);
-        }
-        const int right = Operand(right_node);
-        Site site;
-        site.position = right_node.position;
-        site.b_position = left_node.position;
-        site.c_position = right_node.position;
-        site.detail = expression.id;
+        int left, right;
+        const Site site = BinaryOperands(expression, left, right);
         Emit(BinaryOpcode(expression.id), target, left, right, site);
         break;
       }
@@ -359,6 +342,29 @@ class Compiler {
 
   enum class Test { kAbove, kBelow, kNotBelow };
 
+  // Places the two operands of a binary node into registers and gives the
+  // error site of the operation. A local on the left is read in place only
+  // when nothing evaluated after it could report an error first.
+  Site BinaryOperands(const RToken& binary, int& left, int& right) {
+    const RToken& left_node = binary.children[0];
+    const RToken& right_node = binary.children[1];
+    if (Inert(right_node)) {
+      left = Operand(left_node);
+    } else if (left_node.kind == node::kValue) {
+      left = Constant(left_node.value);
+    } else {
+      left = Temp();
+      ExpressionInto(left_node, left);
+    }
+    right = Operand(right_node);
+    Site site;
+    site.position = right_node.position;
+    site.b_position = left_node.position;
+    site.c_position = right_node.position;
+    site.detail = binary.id;
+    return site;
+  }
+
   // Emits the test of [condition]; returns the jump to patch, taken when
   // the test fails: kAbove fails unless the value is above 0.5 (if), kBelow
   // jumps when it is below 0.5 (while, for), kNotBelow jumps when it is 0.5
@@ -370,23 +376,8 @@ class Compiler {
         condition.kind == node::kBinary ? ComparisonJump(condition.id) : Op::kExit;
     if (compare != Op::kExit && test != Test::kNotBelow) {
       // A comparison gives 1 or 0: every test is whether it holds.
-      const RToken& left_node = condition.children[0];
-      const RToken& right_node = condition.children[1];
-      int left;
-      if (Inert(right_node)) {
-        left = Operand(left_node);
-      } else if (left_node.kind == node::kValue) {
-        left = Constant(left_node.value);
-      } else {
-        left = Temp();
-        ExpressionInto(left_node, left);
-      }
-      const int right = Operand(right_node);
-      Site site;
-      site.position = right_node.position;
-      site.b_position = left_node.position;
-      site.c_position = right_node.position;
-      site.detail = condition.id;
+      int left, right;
+      const Site site = BinaryOperands(condition, left, right);
       jump = Emit(compare, 0, left, right, site);
     } else {
       const int value = Operand(condition);
