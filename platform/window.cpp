@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/message_box.h"
+#include "platform/window_manager.h"
 
 namespace vendrel::platform {
 
@@ -208,28 +209,28 @@ void Window::SetVisible(bool visible) {
 bool Window::Fullscreen() const { return fullscreen_; }
 
 void Window::SetFullscreen(bool fullscreen) {
-  if (offscreen_) {
-    // No window manager: cover the (pretend) desktop by hand, and come back
-    // to the windowed rectangle, so the game sees what a real one does.
-    if (fullscreen && !fullscreen_) {
-      windowed_x_ = ClientX();
-      windowed_y_ = ClientY();
-      windowed_width_ = ClientWidth();
-      windowed_height_ = ClientHeight();
-      const DisplayMode desktop = DesktopDisplayMode();
-      SDL_SetWindowPosition(Sdl(window_), 0, 0);
-      SDL_SetWindowSize(Sdl(window_), desktop.width, desktop.height);
-    } else if (!fullscreen && fullscreen_) {
-      SDL_SetWindowPosition(Sdl(window_), windowed_x_, windowed_y_);
-      SDL_SetWindowSize(Sdl(window_), windowed_width_, windowed_height_);
-    }
-    fullscreen_ = fullscreen;
-    return;
+  if (fullscreen == fullscreen_) return;
+  // Full screen is a borderless window covering the desktop; the display
+  // mode is left alone. In memory, or on a display without a window
+  // manager to carry out the request, the window covers the (pretend)
+  // desktop by hand and comes back to its windowed rectangle, so the game
+  // sees what a real one does.
+  if (fullscreen) fullscreen_by_hand_ = offscreen_ || !WindowSystemShowsFullScreen(window_);
+  if (!fullscreen_by_hand_) {
+    SDL_SetWindowFullscreen(Sdl(window_), fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  } else if (fullscreen) {
+    windowed_x_ = ClientX();
+    windowed_y_ = ClientY();
+    windowed_width_ = ClientWidth();
+    windowed_height_ = ClientHeight();
+    const DisplayMode desktop = DesktopDisplayMode();
+    SDL_SetWindowPosition(Sdl(window_), 0, 0);
+    SDL_SetWindowSize(Sdl(window_), desktop.width, desktop.height);
+  } else {
+    SDL_SetWindowPosition(Sdl(window_), windowed_x_, windowed_y_);
+    SDL_SetWindowSize(Sdl(window_), windowed_width_, windowed_height_);
   }
   fullscreen_ = fullscreen;
-  // Full screen is a borderless window covering the desktop; the display
-  // mode is left alone.
-  SDL_SetWindowFullscreen(Sdl(window_), fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
 void Window::SetBordered(bool bordered) {

@@ -107,8 +107,10 @@ class Window {
   bool offscreen_ = false;
   bool fullscreen_ = false;
   bool visible_ = false;
-  // The windowed rectangle an in-memory window returns to when it leaves
-  // full screen.
+  // Full screen made by resizing the window ourselves: in memory, or on a
+  // display without a window manager to do it.
+  bool fullscreen_by_hand_ = false;
+  // The windowed rectangle a window full screen by hand returns to.
   int windowed_x_ = 0, windowed_y_ = 0, windowed_width_ = 0, windowed_height_ = 0;
 };
 
