@@ -98,7 +98,15 @@ void FreeDialogTexture(DialogTexture& texture) {
 void RenderDrawData(const ImDrawData& data) {
   GraphicsDevice* device = graphics::Device();
   if (device == nullptr) return;
-  device->SetRenderTarget(platform::kBackBuffer);
+  RenderDrawDataInto(data, platform::kBackBuffer, device->BackBufferWidth(),
+                     device->BackBufferHeight());
+}
+
+void RenderDrawDataInto(const ImDrawData& data, platform::TextureHandle target, int target_width,
+                        int target_height) {
+  GraphicsDevice* device = graphics::Device();
+  if (device == nullptr) return;
+  device->SetRenderTarget(target);
   SetDialogStates(*device);
   std::vector<DeviceVertex> triangles;
   for (int list_index = 0; list_index < data.CmdListsCount; ++list_index) {
@@ -107,8 +115,8 @@ void RenderDrawData(const ImDrawData& data) {
       if (command.UserCallback != nullptr || command.ElemCount == 0) continue;
       const float left = std::max(command.ClipRect.x, 0.0f);
       const float top = std::max(command.ClipRect.y, 0.0f);
-      const float right = std::min(command.ClipRect.z, float(device->BackBufferWidth()));
-      const float bottom = std::min(command.ClipRect.w, float(device->BackBufferHeight()));
+      const float right = std::min(command.ClipRect.z, float(target_width));
+      const float bottom = std::min(command.ClipRect.w, float(target_height));
       if (right <= left || bottom <= top) continue;
       // The viewport does the clipping: it covers the clip rectangle, and
       // the projection maps the same rectangle onto it.

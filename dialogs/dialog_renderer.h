@@ -40,6 +40,10 @@ void FreeDialogTexture(DialogTexture& texture);
 // Draws [data] into the back buffer, clipped as ImGui asks, with the
 // device states dialogs need (the view transform among them).
 void RenderDrawData(const ImDrawData& data);
+// The same into the render-target texture [target] of [width] by [height]
+// pixels, for a runner window other than the game window.
+void RenderDrawDataInto(const ImDrawData& data, platform::TextureHandle target, int width,
+                        int height);
 // The render states and world transform of the game again, and the
 // viewport and view transforms [view] it had before the dialog.
 void RestoreGameDrawing(const graphics::ViewState& view);

@@ -21,9 +21,12 @@ constexpr int kControlKey = 17;
 constexpr int kShiftKey = 16;
 constexpr int kAltKey = 18;
 
-void CreateContextOnce() {
-  if (ImGui::GetCurrentContext() != nullptr) return;
-  ImGui::CreateContext();
+// A context with the dialogs' settings; [shared_fonts] null for one with
+// an atlas of its own. The current context stays as it was.
+ImGuiContext* MakeContext(ImFontAtlas* shared_fonts) {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGuiContext* context = ImGui::CreateContext(shared_fonts);
+  ImGui::SetCurrentContext(context);
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
@@ -43,46 +46,62 @@ void CreateContextOnce() {
   ImGuiStyle& style = ImGui::GetStyle();
   style.WindowRounding = 0.0f;
   style.FrameRounding = 2.0f;
+  ImGui::SetCurrentContext(previous);
+  return context;
 }
 
-// Hands the window system's input to ImGui and to the dialog.
-class DialogEvents final : public platform::InputEventSink {
- public:
-  explicit DialogEvents(DialogInput& input) : input_(input) {}
-  void KeyDown(int vk, int) override {
-    ImGuiIO& io = ImGui::GetIO();
-    if (vk >= 0 && vk < int(IM_ARRAYSIZE(io.KeysDown))) io.KeysDown[vk] = true;
-    UpdateModifiers(io);
-    input_.keys.push_back({vk, io.KeyCtrl});
-  }
-  void KeyUp(int vk, int) override {
-    ImGuiIO& io = ImGui::GetIO();
-    if (vk >= 0 && vk < int(IM_ARRAYSIZE(io.KeysDown))) io.KeysDown[vk] = false;
-    UpdateModifiers(io);
-  }
-  void Character(unsigned char c) override {
-    input_.characters.push_back(c);
-    if (c >= 32) ImGui::GetIO().AddInputCharacter(graphics::Cp1252ToUnicode(c));
-  }
-  void MouseButton(int button, bool down) override {
-    static constexpr int kImGuiButton[] = {0, 0, 1, 2};
-    if (button >= 1 && button <= 3) ImGui::GetIO().MouseDown[kImGuiButton[button]] = down;
-    if (down) input_.mouse_pressed = true;
-  }
-  void MouseMoved(int x, int y) override { ImGui::GetIO().MousePos = ImVec2(float(x), float(y)); }
-  void Wheel(int steps) override { ImGui::GetIO().MouseWheel += float(steps); }
-  void CloseRequested() override { input_.close_requested = true; }
+// The context of the modal sessions, made on first use; it owns the
+// dialogs' font atlas.
+ImGuiContext* ModalContext() {
+  static ImGuiContext* context = MakeContext(nullptr);
+  return context;
+}
 
- private:
-  static void UpdateModifiers(ImGuiIO& io) {
-    io.KeyCtrl = io.KeysDown[kControlKey];
-    io.KeyShift = io.KeysDown[kShiftKey];
-    io.KeyAlt = io.KeysDown[kAltKey];
-  }
-  DialogInput& input_;
-};
+void UpdateModifiers(ImGuiIO& io) {
+  io.KeyCtrl = io.KeysDown[kControlKey];
+  io.KeyShift = io.KeysDown[kShiftKey];
+  io.KeyAlt = io.KeysDown[kAltKey];
+}
 
 }  // namespace
+
+void DialogEvents::KeyDown(int vk, int) {
+  ImGuiIO& io = ImGui::GetIO();
+  if (vk >= 0 && vk < int(IM_ARRAYSIZE(io.KeysDown))) io.KeysDown[vk] = true;
+  UpdateModifiers(io);
+  input_.keys.push_back({vk, io.KeyCtrl});
+}
+
+void DialogEvents::KeyUp(int vk, int) {
+  ImGuiIO& io = ImGui::GetIO();
+  if (vk >= 0 && vk < int(IM_ARRAYSIZE(io.KeysDown))) io.KeysDown[vk] = false;
+  UpdateModifiers(io);
+}
+
+void DialogEvents::Character(unsigned char c) {
+  input_.characters.push_back(c);
+  if (c >= 32) ImGui::GetIO().AddInputCharacter(graphics::Cp1252ToUnicode(c));
+}
+
+void DialogEvents::MouseButton(int button, bool down) {
+  static constexpr int kImGuiButton[] = {0, 0, 1, 2};
+  if (button >= 1 && button <= 3) ImGui::GetIO().MouseDown[kImGuiButton[button]] = down;
+  if (down) input_.mouse_pressed = true;
+}
+
+void DialogEvents::MouseMoved(int x, int y) { ImGui::GetIO().MousePos = ImVec2(float(x), float(y)); }
+
+void DialogEvents::Wheel(int steps) { ImGui::GetIO().MouseWheel += float(steps); }
+
+void DialogEvents::CloseRequested() { input_.close_requested = true; }
+
+ImGuiContext* CreateDialogContext() {
+  ImGuiContext* previous = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ModalContext());
+  ImFontAtlas* fonts = ImGui::GetIO().Fonts;
+  ImGui::SetCurrentContext(previous);
+  return MakeContext(fonts);
+}
 
 bool CanShowDialogs() {
   return !platform::IsHeadless() && !runtime::InputScripted() &&
@@ -91,7 +110,7 @@ bool CanShowDialogs() {
 }
 
 ModalSession::ModalSession() {
-  CreateContextOnce();
+  ImGui::SetCurrentContext(ModalContext());
   platform::GraphicsDevice* device = graphics::Device();
   if (device == nullptr) return;
   game_view_ = graphics::CurrentViewState();

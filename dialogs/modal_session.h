@@ -12,6 +12,8 @@
 #include "dialogs/dialog_renderer.h"
 #include "platform/input_events.h"
 
+struct ImGuiContext;
+
 namespace vendrel::dialogs {
 
 // The input of one frame of a dialog, besides what ImGui reads itself.
@@ -38,6 +40,29 @@ class ModalDialog {
 // Whether a person can answer: a game window with its drawing device, not
 // headless, and no input script.
 bool CanShowDialogs();
+
+// A Dear ImGui context set up as the dialogs' own (keys as Windows
+// virtual-key codes, the same look), drawing with the dialogs' font atlas,
+// for a runner window other than the game window; the current context
+// stays as it was.
+ImGuiContext* CreateDialogContext();
+
+// Hands the window system's input to the current ImGui context and to the
+// dialog's [input].
+class DialogEvents final : public platform::InputEventSink {
+ public:
+  explicit DialogEvents(DialogInput& input) : input_(input) {}
+  void KeyDown(int vk, int side_vk) override;
+  void KeyUp(int vk, int side_vk) override;
+  void Character(unsigned char c) override;
+  void MouseButton(int button, bool down) override;
+  void MouseMoved(int x, int y) override;
+  void Wheel(int steps) override;
+  void CloseRequested() override;
+
+ private:
+  DialogInput& input_;
+};
 
 class ModalSession {
  public:

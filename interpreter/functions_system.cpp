@@ -1,7 +1,5 @@
-// Built-in functions that reach the desktop: debug messages, process
-// priority, the clipboard and the game window's handle.
-#include <cstdio>
-
+// Built-in functions that reach the desktop: process priority, the
+// clipboard and the game window's handle.
 #include "code/function_registry.h"
 #include "graphics/device.h"
 #include "interpreter/function_families.h"
@@ -11,14 +9,6 @@
 namespace vendrel::interp {
 
 namespace {
-
-// There is no debug window yet: messages go to the terminal, each followed
-// by an empty line as in the Messages list.
-VENDREL_BUILTIN(ShowDebugMessage) {
-  const std::string& text = ArgString(args[0]);
-  std::fprintf(stderr, "%s\n\n", platform::Utf8FromCp1252(text).c_str());
-  std::fflush(stderr);
-}
 
 VENDREL_BUILTIN(SetProgramPriority) {
   platform::SetProcessPriorityLevel(int(ArgInt(args[0])));
@@ -36,7 +26,6 @@ VENDREL_BUILTIN(ClipboardGetText) { result.SetString(platform::ClipboardGameText
 VENDREL_BUILTIN(ClipboardSetText) { platform::SetClipboardGameText(ArgString(args[0])); }
 
 const code::FunctionTableRow kSystemFunctions[] = {
-    {"show_debug_message", 1, ShowDebugMessage},
     {"set_program_priority", 1, SetProgramPriority},
     {"window_handle", 0, WindowHandle},
     {"clipboard_has_text", 0, ClipboardHasText},

@@ -9,6 +9,8 @@
 #include "platform/keymap.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
+#include "platform/sdl_event_window.h"
+#include "platform/tool_window.h"
 
 namespace vendrel::platform {
 
@@ -59,11 +61,14 @@ int Button(uint8_t sdl_button) {
 
 }  // namespace
 
-void PumpInputEvents(InputEventSink& sink) {
+void PumpInputEvents(InputEventSink& game_sink) {
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return;
   if (!SDL_IsTextInputActive()) SDL_StartTextInput();
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) {
+    // The input of a tool window waits in its own queue.
+    InputEventSink* tool = ToolWindowQueue(EventWindowId(event));
+    InputEventSink& sink = tool != nullptr ? *tool : game_sink;
     switch (event.type) {
       case SDL_KEYDOWN:
       case SDL_KEYUP: {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/message_box.h"
+#include "platform/sdl_event_window.h"
 #include "platform/window.h"
 
 namespace vendrel::platform {
@@ -32,22 +33,6 @@ bool AcquireRealDisplay(std::string* error) {
   return true;
 }
 
-// The window id an input or window event is aimed at, or 0.
-Uint32 EventWindow(const SDL_Event& event) {
-  switch (event.type) {
-    case SDL_WINDOWEVENT: return event.window.windowID;
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: return event.key.windowID;
-    case SDL_TEXTEDITING: return event.edit.windowID;
-    case SDL_TEXTINPUT: return event.text.windowID;
-    case SDL_MOUSEMOTION: return event.motion.windowID;
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP: return event.button.windowID;
-    case SDL_MOUSEWHEEL: return event.wheel.windowID;
-    default: return 0;
-  }
-}
-
 struct EventFilter {
   Uint32 window_id = 0;
   bool exposed = false;
@@ -56,7 +41,7 @@ struct EventFilter {
 // SDL_FilterEvents callback: 0 drops the event.
 int DropEventsOfWindow(void* data, SDL_Event* event) {
   auto* filter = static_cast<EventFilter*>(data);
-  if (filter->window_id == 0 || EventWindow(*event) != filter->window_id) return 1;
+  if (filter->window_id == 0 || EventWindowId(*event) != filter->window_id) return 1;
   if (event->type == SDL_WINDOWEVENT && event->window.event == SDL_WINDOWEVENT_EXPOSED)
     filter->exposed = true;
   return 0;

@@ -1,5 +1,6 @@
 #include "runner/builtin_families.h"
 
+#include "debugger/function_families.h"
 #include "dialogs/function_families.h"
 #include "graphics/draw.h"
 #include "graphics/font_resource.h"
@@ -60,6 +61,7 @@ void RegisterAllFunctionFamilies() {
   dialogs::RegisterChooserFunctions();
   dialogs::RegisterHighscoreFunctions();
   dialogs::RegisterSplashFunctions();
+  debugger::RegisterDebugFunctions();
 }
 
 }  // namespace vendrel::runner

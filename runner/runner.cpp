@@ -10,6 +10,7 @@
 #include "code/constants.h"
 #include "code/errors.h"
 #include "code/scripts.h"
+#include "debugger/debugger.h"
 #include "dialogs/function_families.h"
 #include "graphics/game_graphics.h"
 #include "interpreter/actions.h"
@@ -219,6 +220,20 @@ void ShutDownRunner() {
   library::CloseAllFiles();
 }
 
+// Runs the prepared game, under the debugger when it was stored in debug
+// mode. Returns whether an error aborted it.
+bool RunLoadedGame() {
+  if (!Identity().DebugMode) {
+    if (runtime::PeekDebugCommand() != nullptr)
+      std::fprintf(stderr,
+                   "vrun: the game is not stored in debug mode: the debug commands of the input "
+                   "file are ignored.\n");
+    return runtime::RunGame();
+  }
+  debugger::StartDebugger();
+  return debugger::RunDebuggedGame();
+}
+
 }  // namespace
 
 int RunGame(const RunOptions& options, const ProjectBuilder& build_project) {
@@ -300,12 +315,14 @@ int RunGame(const RunOptions& options, const ProjectBuilder& build_project) {
       RemoveExtractedFiles(extracted);
       return kExitStartupFailed;
     }
-    if (runtime::RunGame()) status = kExitGameAborted;
+    if (RunLoadedGame()) status = kExitGameAborted;
   } catch (const std::exception&) {
+    debugger::CloseDebugger();
     ShowStartupMessage("Unexpected error occured when running the game.");
     RemoveExtractedFiles(extracted);
     return kExitStartupFailed;
   }
+  debugger::CloseDebugger();
   ShutDownRunner();
   RemoveExtractedFiles(extracted);
   return status;

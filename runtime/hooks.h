@@ -37,7 +37,13 @@ struct RuntimeHooks {
   void (*show_game_window)() = nullptr;
   void (*toggle_full_screen)() = nullptr;
   void (*show_game_information)() = nullptr;
+  // Refreshes the debug window's values after a step (watches, status,
+  // information windows).
   void (*refresh_debug_window)() = nullptr;
+  // Processes the debug window's own messages (its input and timer) and
+  // the scripted debug commands that are due; called with the window
+  // system's messages.
+  void (*debug_window_messages)() = nullptr;
 
   // Drawing ----------------------------------------------------------------
   // Draws the frame into the back buffer, performing the draw events.

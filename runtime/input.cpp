@@ -59,6 +59,9 @@ struct InputRuntime {
   // Scripted answers to dialogs, in step order, and the next one unused.
   std::vector<ScriptedInput> answers;
   size_t answer_next = 0;
+  // Scripted commands to the debug window, in step order, and the next one.
+  std::vector<ScriptedInput> debug_commands;
+  size_t debug_next = 0;
   WindowToRoomMapping mapping = nullptr;
   // Scripted joysticks, which take the place of devices 0 and 1.
   std::array<platform::JoystickState, 2> scripted_joysticks;
@@ -181,6 +184,23 @@ void ApplyScripted(const ScriptedInput& event) {
     case Kind::kAnswerFile:
     case Kind::kAnswerCancel:
       break;  // kept apart by InstallInput; dialogs take them
+    case Kind::kDebugPause:
+    case Kind::kDebugRun:
+    case Kind::kDebugStep:
+    case Kind::kDebugRestart:
+    case Kind::kDebugStop:
+    case Kind::kDebugWatch:
+    case Kind::kDebugUnwatch:
+    case Kind::kDebugWatchClear:
+    case Kind::kDebugWatchLoad:
+    case Kind::kDebugWatchSave:
+    case Kind::kDebugExecute:
+    case Kind::kDebugSpeed:
+    case Kind::kDebugShowGlobals:
+    case Kind::kDebugShowInstances:
+    case Kind::kDebugShowMessages:
+    case Kind::kDebugShowLocal:
+      break;  // kept apart by InstallInput; the debugger takes them
   }
 }
 
@@ -444,6 +464,7 @@ void ProcessInputMessages() {
   // Scripted input for the next step arrives once the room it belongs to
   // has started: not while a room change is still pending.
   if (!RoomChangePending()) ApplyScriptUpTo(Game().steps_run + 1);
+  if (Hooks().debug_window_messages != nullptr) Hooks().debug_window_messages();
 }
 
 void WaitForInput(bool (*done)()) {
@@ -461,7 +482,22 @@ void WaitForInput(bool (*done)()) {
   }
 }
 
-bool InputScripted() { return !Runtime().script.empty() || !Runtime().answers.empty(); }
+bool InputScripted() {
+  const InputRuntime& runtime = Runtime();
+  return !runtime.script.empty() || !runtime.answers.empty() || !runtime.debug_commands.empty();
+}
+
+const ScriptedInput* PeekDebugCommand() {
+  const InputRuntime& runtime = Runtime();
+  return runtime.debug_next < runtime.debug_commands.size()
+             ? &runtime.debug_commands[runtime.debug_next]
+             : nullptr;
+}
+
+void PopDebugCommand() {
+  InputRuntime& runtime = Runtime();
+  if (runtime.debug_next < runtime.debug_commands.size()) ++runtime.debug_next;
+}
 
 bool TakeDialogAnswer(ScriptedInput& answer) {
   InputRuntime& runtime = Runtime();
@@ -498,11 +534,17 @@ bool InstallInput(const std::string& script_file, std::string* error) {
       if (error != nullptr) *error = reason;
       return false;
     }
-    // Answers wait for dialogs rather than for message processing.
+    // Answers wait for dialogs, and debug commands for the debug window,
+    // rather than for message processing.
     auto answers = std::stable_partition(script.begin(), script.end(),
                                          [](const ScriptedInput& event) { return !event.IsAnswer(); });
     Runtime().answers.assign(answers, script.end());
     script.erase(answers, script.end());
+    auto commands = std::stable_partition(
+        script.begin(), script.end(),
+        [](const ScriptedInput& event) { return !event.IsDebugCommand(); });
+    Runtime().debug_commands.assign(commands, script.end());
+    script.erase(commands, script.end());
   }
   RuntimeHooks& hooks = Hooks();
   hooks.process_messages = ProcessInputMessages;

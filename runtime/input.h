@@ -100,6 +100,10 @@ bool InputScripted();
 // opened during step N, or before it in the room start of step N, takes
 // answers of steps up to N); false when there is none.
 bool TakeDialogAnswer(ScriptedInput& answer);
+// The oldest scripted debug command not yet taken, whatever its step, or
+// null; the debug window decides when it is due and pops it once done.
+const ScriptedInput* PeekDebugCommand();
+void PopDebugCommand();
 
 // A key event that game code sends as the system would (keyboard_key_press
 // and relatives); it arrives with the next message processing.

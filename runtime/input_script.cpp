@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "code/constants.h"
 #include "platform/file_system.h"
@@ -149,6 +150,101 @@ bool ParseAnswer(const std::vector<std::string>& words, bool quoted_last, Script
   return false;
 }
 
+// The commands of the debug window: a name, then nothing, a whole number
+// (optional for step) or a quoted text.
+struct DebugCommandForm {
+  const char* name;
+  Kind kind;
+  enum { kNone, kCount, kNumber, kText } value;
+};
+constexpr DebugCommandForm kDebugCommands[] = {
+    {"pause", Kind::kDebugPause, DebugCommandForm::kNone},
+    {"run", Kind::kDebugRun, DebugCommandForm::kNone},
+    {"step", Kind::kDebugStep, DebugCommandForm::kCount},
+    {"restart", Kind::kDebugRestart, DebugCommandForm::kNone},
+    {"stop", Kind::kDebugStop, DebugCommandForm::kNone},
+    {"watch", Kind::kDebugWatch, DebugCommandForm::kText},
+    {"unwatch", Kind::kDebugUnwatch, DebugCommandForm::kCount},
+    {"watch_clear", Kind::kDebugWatchClear, DebugCommandForm::kNone},
+    {"watch_load", Kind::kDebugWatchLoad, DebugCommandForm::kText},
+    {"watch_save", Kind::kDebugWatchSave, DebugCommandForm::kText},
+    {"execute", Kind::kDebugExecute, DebugCommandForm::kText},
+    {"speed", Kind::kDebugSpeed, DebugCommandForm::kNumber},
+};
+
+const DebugCommandForm* FindDebugCommand(std::string_view name) {
+  for (const DebugCommandForm& form : kDebugCommands)
+    if (name == form.name) return &form;
+  return nullptr;
+}
+
+bool ParseDebugCommand(const DebugCommandForm& form, const std::vector<std::string>& words,
+                       bool quoted_last, ScriptedInput& event, std::string& error) {
+  const std::string name = form.name;
+  const size_t argc = words.size() - 2;
+  event.kind = form.kind;
+  switch (form.value) {
+    case DebugCommandForm::kNone:
+      if (argc == 0) return true;
+      error = name + " takes no value";
+      return false;
+    case DebugCommandForm::kCount:
+      event.a = 1;
+      if (argc == 0 && form.kind == Kind::kDebugStep) return true;
+      if (argc == 1 && ParseNumber(std::string_view(words[2]), event.a) && event.a >= 1)
+        return true;
+      error = name + " takes a count of 1 or more";
+      return false;
+    case DebugCommandForm::kNumber:
+      if (argc == 1 && ParseNumber(std::string_view(words[2]), event.a)) return true;
+      error = name + " takes a whole number";
+      return false;
+    case DebugCommandForm::kText:
+      if (argc != 1 || !quoted_last) {
+        error = name + " takes one text in double quotes";
+        return false;
+      }
+      if (!ToGameText(words[2], event.text)) {
+        error = "text holds a character that Windows-1252 lacks";
+        return false;
+      }
+      return true;
+  }
+  return false;
+}
+
+// "show globals", "show instances", "show messages" or "show local "X"".
+bool ParseShow(const std::vector<std::string>& words, bool quoted_last, ScriptedInput& event,
+               std::string& error) {
+  const std::string what = words.size() > 2 ? words[2] : "";
+  const size_t argc = words.size() - 2;
+  if (what == "local") {
+    event.kind = Kind::kDebugShowLocal;
+    if (argc != 2 || !quoted_last) {
+      error = "show local takes an instance id or object name in double quotes";
+      return false;
+    }
+    if (!ToGameText(words[3], event.text)) {
+      error = "text holds a character that Windows-1252 lacks";
+      return false;
+    }
+    return true;
+  }
+  static constexpr std::pair<const char*, Kind> kWindows[] = {
+      {"globals", Kind::kDebugShowGlobals},
+      {"instances", Kind::kDebugShowInstances},
+      {"messages", Kind::kDebugShowMessages}};
+  for (const auto& [window, kind] : kWindows) {
+    if (what != window) continue;
+    event.kind = kind;
+    if (argc == 1) return true;
+    error = "show " + what + " takes no value";
+    return false;
+  }
+  error = "show takes globals, instances, messages or local, not \"" + what + "\"";
+  return false;
+}
+
 bool ParseLine(const std::vector<std::string>& words, bool quoted_last, ScriptedInput& event,
                std::string& error) {
   if (!ParseNumber(std::string_view(words[0]), event.step) || event.step < 0) {
@@ -250,6 +346,10 @@ bool ParseLine(const std::vector<std::string>& words, bool quoted_last, Scripted
     }
   } else if (name == "answer") {
     return ParseAnswer(words, quoted_last, event, error);
+  } else if (name == "show") {
+    return ParseShow(words, quoted_last, event, error);
+  } else if (const DebugCommandForm* form = FindDebugCommand(name)) {
+    return ParseDebugCommand(*form, words, quoted_last, event, error);
   } else {
     error = "unknown event \"" + name + "\"";
     return false;

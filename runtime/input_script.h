@@ -14,10 +14,20 @@
 //   STEP answer button N     STEP answer item N     STEP answer color N
 //   STEP answer text "abc"   STEP answer file "name"   STEP answer cancel
 //
+// and, for games stored in debug mode, the debug window's commands:
+//
+//   STEP pause   STEP run   STEP step [COUNT]   STEP restart   STEP stop
+//   STEP watch "EXPRESSION"   STEP unwatch N   STEP watch_clear
+//   STEP watch_load "FILE"    STEP watch_save "FILE"
+//   STEP execute "CODE"       STEP speed N
+//   STEP show globals|instances|messages      STEP show local "ID OR NAME"
+//
 // An answer line answers the next window that asks something (a message,
 // question, text or number input, menu, chooser or high-score name) opened
 // from step STEP on: a button of a message (0 as Escape), a menu item, a
 // colour, a text, a file or folder name, or closing it without a choice.
+// A debug command is carried out by the debug window when the loop
+// processes messages before step STEP (see debugger/README.md).
 //
 // STEP counts the steps of the run from 1. KEY is a key code (0..255), a
 // vk_* name or a single letter. Blank lines and lines starting with # are
@@ -47,6 +57,25 @@ struct ScriptedInput {
     kJoystickButtonDown,
     kJoystickButtonUp,
     kJoystickPov,
+    // Commands to the debug window; [a] is the count of a step, the
+    // number of an unwatch or the speed; [text] the expression, code,
+    // file name or instance.
+    kDebugPause,
+    kDebugRun,
+    kDebugStep,
+    kDebugRestart,
+    kDebugStop,
+    kDebugWatch,
+    kDebugUnwatch,
+    kDebugWatchClear,
+    kDebugWatchLoad,
+    kDebugWatchSave,
+    kDebugExecute,
+    kDebugSpeed,
+    kDebugShowGlobals,
+    kDebugShowInstances,
+    kDebugShowMessages,
+    kDebugShowLocal,
     // Answers to the next dialog.
     kAnswerButton,
     kAnswerItem,
@@ -68,6 +97,7 @@ struct ScriptedInput {
   std::string text;
 
   bool IsAnswer() const { return kind >= Kind::kAnswerButton; }
+  bool IsDebugCommand() const { return kind >= Kind::kDebugPause && kind <= Kind::kDebugShowLocal; }
 };
 
 // Parses a script; false with "line N: reason" in [error] for a line it

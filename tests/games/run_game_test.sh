@@ -8,7 +8,8 @@
 # screenshots; checked with the png_pixel program given as fourth argument),
 # libraries (file names, one a line, of the shared libraries built in
 # tests/external_libraries, whose folder is the fifth argument: copied into
-# the game's folder).
+# the game's folder), expected_debug.txt (exactly the lines "debug ..." the
+# debugger printed on stderr, in order).
 set -euo pipefail
 vpack=$1 vrun=$2 project=$3 png_pixel=${4:-} libraries=${5:-}
 work=$(mktemp -d)
@@ -52,6 +53,11 @@ if [ -f "$project/expected_messages.txt" ]; then
       echo "message not shown: $line"; cat "$work/stdout" "$work/stderr"; exit 1
     fi
   done < "$project/expected_messages.txt"
+fi
+if [ -f "$project/expected_debug.txt" ]; then
+  if ! diff -u "$project/expected_debug.txt" <(grep '^debug ' "$work/stderr" || true); then
+    echo "--- stderr:"; cat "$work/stderr"; exit 1
+  fi
 fi
 if [ -f "$project/expected_pixels.txt" ]; then
   while read -r file x y colour; do
