@@ -64,8 +64,8 @@ std::unique_ptr<DebugWindow> DebugWindow::Open() {
   options.caption = "Debug Information";
   options.x = 10;
   options.y = 10;
-  options.width = 520;
-  options.height = 420;
+  options.width = 560;
+  options.height = 480;
   options.always_on_top = true;
   std::string error;
   std::unique_ptr<platform::ToolWindow> tool = platform::ToolWindow::Create(options, &error);
@@ -267,9 +267,10 @@ void DebugWindow::BuildInformationWindows(DebugSession& session) {
   auto show = [&](InfoWindow& window, const std::string& caption, const std::string& id) {
     ++placed;
     if (!window.visible) return;
-    ImGui::SetNextWindowPos(ImVec2(40.0f + 24.0f * float(placed % 8), 70.0f + 24.0f * float(placed % 8)),
-                            ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(330, 260), ImGuiCond_FirstUseEver);
+    // Cascaded over the lower part of the window, below the first watches.
+    const float offset = 24.0f * float(placed % 6);
+    ImGui::SetNextWindowPos(ImVec2(20.0f + offset, 190.0f + offset), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(330, 240), ImGuiCond_FirstUseEver);
     const std::string title = Shown(caption) + "###" + id;
     if (ImGui::Begin(title.c_str(), &window.visible, ImGuiWindowFlags_HorizontalScrollbar))
       ImGui::TextUnformatted(ShownLines(window.text).c_str());

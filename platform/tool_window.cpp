@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstddef>
 
 #include "platform/message_box.h"
 #include "platform/window.h"
@@ -119,9 +120,16 @@ void ToolWindow::Present(const uint32_t* pixels, int width, int height) {
 }
 
 void ToolWindow::TakeEvents(InputEventSink& sink) {
-  std::vector<QueuedEvent> events;
-  events.swap(queue_);
-  for (const QueuedEvent& event : events) {
+  std::vector<int> went_down;  // keys, and buttons as their negatives
+  size_t taken = 0;
+  for (; taken < queue_.size(); ++taken) {
+    const QueuedEvent& event = queue_[taken];
+    const bool button = event.kind == QueuedEvent::Kind::MouseButton;
+    const bool release = event.kind == QueuedEvent::Kind::KeyUp || (button && event.b == 0);
+    const int code = button ? -event.a : event.a;
+    if (release && std::count(went_down.begin(), went_down.end(), code) > 0) break;
+    if (event.kind == QueuedEvent::Kind::KeyDown || (button && event.b != 0))
+      went_down.push_back(code);
     switch (event.kind) {
       case QueuedEvent::Kind::KeyDown: sink.KeyDown(event.a, event.b); break;
       case QueuedEvent::Kind::KeyUp: sink.KeyUp(event.a, event.b); break;
@@ -132,6 +140,7 @@ void ToolWindow::TakeEvents(InputEventSink& sink) {
       case QueuedEvent::Kind::Close: sink.CloseRequested(); break;
     }
   }
+  queue_.erase(queue_.begin(), queue_.begin() + std::ptrdiff_t(taken));
 }
 
 InputEventSink* ToolWindowQueue(uint32_t window_id) {

@@ -43,7 +43,9 @@ class ToolWindow {
   void Present(const uint32_t* pixels, int width, int height);
 
   // Hands the input that reached the window since the last call to [sink],
-  // in order.
+  // in order. The batch ends before a key or button goes up that went down
+  // in it, so that whoever draws a frame per batch sees it down; the rest
+  // waits for the next call.
   void TakeEvents(InputEventSink& sink);
   // Whether input waits to be taken.
   bool HasEvents() const { return !queue_.empty(); }

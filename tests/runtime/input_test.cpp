@@ -410,6 +410,70 @@ TEST(InputScript, ReportsTheLineAndTheReason) {
   }
 }
 
+TEST(InputScript, ParsesDebugCommands) {
+  std::vector<runtime::ScriptedInput> events;
+  std::string error;
+  ASSERT_TRUE(runtime::ParseInputScript(
+      "4 pause\n4 step\n4 step 3\n5 run\n6 restart\n7 stop\n1 watch \"global.n * 2\"\n"
+      "2 unwatch 2\n2 watch_clear\n2 watch_load \"w.txt\"\n2 watch_save \"w.txt\"\n"
+      "3 execute \"x = 'a'\"\n3 speed 60\n3 show globals\n3 show instances\n"
+      "3 show messages\n3 show local \"obj_ball\"\n",
+      events, error))
+      << error;
+  using Kind = runtime::ScriptedInput::Kind;
+  struct Expected {
+    int64_t step;
+    Kind kind;
+    int a;
+    const char* text;
+  };
+  const Expected expected[] = {
+      {1, Kind::kDebugWatch, 0, "global.n * 2"}, {2, Kind::kDebugUnwatch, 2, ""},
+      {2, Kind::kDebugWatchClear, 0, ""},        {2, Kind::kDebugWatchLoad, 0, "w.txt"},
+      {2, Kind::kDebugWatchSave, 0, "w.txt"},    {3, Kind::kDebugExecute, 0, "x = 'a'"},
+      {3, Kind::kDebugSpeed, 60, ""},            {3, Kind::kDebugShowGlobals, 0, ""},
+      {3, Kind::kDebugShowInstances, 0, ""},     {3, Kind::kDebugShowMessages, 0, ""},
+      {3, Kind::kDebugShowLocal, 0, "obj_ball"}, {4, Kind::kDebugPause, 0, ""},
+      {4, Kind::kDebugStep, 1, ""},              {4, Kind::kDebugStep, 3, ""},
+      {5, Kind::kDebugRun, 0, ""},               {6, Kind::kDebugRestart, 0, ""},
+      {7, Kind::kDebugStop, 0, ""},
+  };
+  ASSERT_EQ(events.size(), std::size(expected));
+  for (size_t i = 0; i < events.size(); ++i) {
+    EXPECT_EQ(events[i].step, expected[i].step) << i;
+    EXPECT_EQ(events[i].kind, expected[i].kind) << i;
+    EXPECT_EQ(events[i].a, expected[i].a) << i;
+    EXPECT_EQ(events[i].text, expected[i].text) << i;
+    EXPECT_TRUE(events[i].IsDebugCommand()) << i;
+    EXPECT_FALSE(events[i].IsAnswer()) << i;
+  }
+}
+
+TEST(InputScript, ReportsBadDebugCommands) {
+  struct Case {
+    const char* script;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"1 pause now", "line 1: pause takes no value"},
+      {"1 step 0", "line 1: step takes a count of 1 or more"},
+      {"1 unwatch", "line 1: unwatch takes a count of 1 or more"},
+      {"1 speed fast", "line 1: speed takes a whole number"},
+      {"1 watch x", "line 1: watch takes one text in double quotes"},
+      {"1 execute \"a\" \"b\"", "line 1: execute takes one text in double quotes"},
+      {"1 show", "line 1: show takes globals, instances, messages or local, not \"\""},
+      {"1 show globals 2", "line 1: show globals takes no value"},
+      {"1 show local 100001",
+       "line 1: show local takes an instance id or object name in double quotes"},
+  };
+  for (const Case& c : cases) {
+    std::vector<runtime::ScriptedInput> events;
+    std::string error;
+    EXPECT_FALSE(runtime::ParseInputScript(c.script, events, error)) << c.script;
+    EXPECT_EQ(error, c.error) << c.script;
+  }
+}
+
 TEST(InputScript, ParsesAnswersToDialogs) {
   std::vector<runtime::ScriptedInput> events;
   std::string error;
