@@ -268,9 +268,9 @@ void DebugWindow::BuildInformationWindows(DebugSession& session) {
     ++placed;
     if (!window.visible) return;
     // Cascaded over the lower part of the window, below the first watches.
-    const float offset = 24.0f * float(placed % 6);
-    ImGui::SetNextWindowPos(ImVec2(20.0f + offset, 190.0f + offset), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(330, 240), ImGuiCond_FirstUseEver);
+    const float offset = 24.0f * float(placed % 4);
+    ImGui::SetNextWindowPos(ImVec2(230.0f - offset, 195.0f + offset), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(320, 210), ImGuiCond_FirstUseEver);
     const std::string title = Shown(caption) + "###" + id;
     if (ImGui::Begin(title.c_str(), &window.visible, ImGuiWindowFlags_HorizontalScrollbar))
       ImGui::TextUnformatted(ShownLines(window.text).c_str());

@@ -33,7 +33,8 @@ class InputEventSink {
 };
 
 // Takes every pending window-system event and hands the input events to
-// [sink]; nothing when no window system runs. Other window events only
+// [sink], except those aimed at a tool window (tool_window.h), which wait
+// in its queue; nothing when no window system runs. Other window events only
 // update the window's state that SDL keeps.
 void PumpInputEvents(InputEventSink& sink);
 
