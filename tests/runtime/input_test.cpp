@@ -401,6 +401,16 @@ TEST(InputScript, ReportsTheLineAndTheReason) {
       {"1 joystick_button 1 33 down", "line 1: joystick buttons are 1..32"},
       {"1 joystick_button 1 3 held", "line 1: a joystick button goes down or up, not \"held\""},
       {"1 joystick_pov 1 360", "line 1: the hat angle must be -1 or lie in 0..359, not \"360\""},
+      {"1 pause now", "line 1: pause takes no value"},
+      {"1 step 0", "line 1: step takes a count of 1 or more"},
+      {"1 unwatch", "line 1: unwatch takes a count of 1 or more"},
+      {"1 speed fast", "line 1: speed takes a whole number"},
+      {"1 watch x", "line 1: watch takes one text in double quotes"},
+      {"1 execute \"a\" \"b\"", "line 1: execute takes one text in double quotes"},
+      {"1 show", "line 1: show takes globals, instances, messages or local, not \"\""},
+      {"1 show globals 2", "line 1: show globals takes no value"},
+      {"1 show local 100001",
+       "line 1: show local takes an instance id or object name in double quotes"},
   };
   for (const Case& c : cases) {
     std::vector<runtime::ScriptedInput> events;
@@ -446,31 +456,6 @@ TEST(InputScript, ParsesDebugCommands) {
     EXPECT_EQ(events[i].text, expected[i].text) << i;
     EXPECT_TRUE(events[i].IsDebugCommand()) << i;
     EXPECT_FALSE(events[i].IsAnswer()) << i;
-  }
-}
-
-TEST(InputScript, ReportsBadDebugCommands) {
-  struct Case {
-    const char* script;
-    const char* error;
-  };
-  const Case cases[] = {
-      {"1 pause now", "line 1: pause takes no value"},
-      {"1 step 0", "line 1: step takes a count of 1 or more"},
-      {"1 unwatch", "line 1: unwatch takes a count of 1 or more"},
-      {"1 speed fast", "line 1: speed takes a whole number"},
-      {"1 watch x", "line 1: watch takes one text in double quotes"},
-      {"1 execute \"a\" \"b\"", "line 1: execute takes one text in double quotes"},
-      {"1 show", "line 1: show takes globals, instances, messages or local, not \"\""},
-      {"1 show globals 2", "line 1: show globals takes no value"},
-      {"1 show local 100001",
-       "line 1: show local takes an instance id or object name in double quotes"},
-  };
-  for (const Case& c : cases) {
-    std::vector<runtime::ScriptedInput> events;
-    std::string error;
-    EXPECT_FALSE(runtime::ParseInputScript(c.script, events, error)) << c.script;
-    EXPECT_EQ(error, c.error) << c.script;
   }
 }
 
