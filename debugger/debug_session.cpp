@@ -16,11 +16,6 @@ namespace {
 
 constexpr size_t kMaxMessageBytes = size_t(1) << 20;
 
-void MakeVisible(InfoWindow& window) {
-  window.made = true;
-  window.visible = true;
-}
-
 }  // namespace
 
 bool DebugSession::CanRun() const { return runtime::Game().running && runtime::Game().paused; }
@@ -93,16 +88,16 @@ int DebugSession::RoomSpeed() const {
 }
 
 void DebugSession::ShowGlobals() {
-  MakeVisible(globals);
+  globals.visible = true;
   globals.text = GlobalVariablesText();
 }
 
 void DebugSession::ShowInstances() {
-  MakeVisible(instances);
+  instances.visible = true;
   instances.text = AllInstancesText();
 }
 
-void DebugSession::ShowMessages() { MakeVisible(messages); }
+void DebugSession::ShowMessages() { messages.visible = true; }
 
 LocalWindow* DebugSession::ShowLocal(const std::string& answer) {
   LocalWindow* local = nullptr;
@@ -118,13 +113,12 @@ LocalWindow* DebugSession::ShowLocal(const std::string& answer) {
   }
   local->choice = ChoiceFromAnswer(answer);
   local->caption = "Local Variables for " + answer;
-  MakeVisible(local->window);
+  local->window.visible = true;
   local->window.text = LocalVariablesText(local->choice);
   return local;
 }
 
 void DebugSession::AddMessage(const std::string& text) {
-  messages.made = true;
   messages.text += text + "\r\n\r\n";
   if (messages.text.size() <= kMaxMessageBytes) return;
   // Whole lines go, the oldest first.

@@ -13,9 +13,8 @@
 
 namespace vendrel::debugger {
 
-// An information window: made on first use, then shown or hidden.
+// An information window, shown or hidden.
 struct InfoWindow {
-  bool made = false;
   bool visible = false;
   std::string text;  // lines ending with CR LF
 };

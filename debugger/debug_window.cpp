@@ -105,6 +105,10 @@ void DebugWindow::Update(DebugSession& session) {
 }
 
 bool DebugWindow::DrawFrame(DebugSession& session, int width, int height) {
+  dialogs::DialogInput input;
+  dialogs::DialogEvents events(input);
+  tool_->TakeEvents(events);
+  if (input.close_requested) close_requested_ = true;
   platform::GraphicsDevice* device = graphics::Device();
   if (device == nullptr) return false;
   if (!target_.valid() || target_.width != width || target_.height != height) {
@@ -116,10 +120,6 @@ bool DebugWindow::DrawFrame(DebugSession& session, int width, int height) {
     target_.width = width;
     target_.height = height;
   }
-  dialogs::DialogInput input;
-  dialogs::DialogEvents events(input);
-  tool_->TakeEvents(events);
-  if (input.close_requested) close_requested_ = true;
   dialogs::UpdateFontAtlas();
   ImGuiIO& io = ImGui::GetIO();
   io.DisplaySize = ImVec2(float(width), float(height));
@@ -169,12 +169,12 @@ void DebugWindow::Build(DebugSession& session, int width, int height) {
 void DebugWindow::BuildMenu(DebugSession& session) {
   if (!ImGui::BeginMenuBar()) return;
   if (ImGui::BeginMenu("Run")) {
-    if (ImGui::MenuItem("Run", "Ctrl+Alt+R", false, session.CanRun())) Later([&] { session.Run(); });
+    if (ImGui::MenuItem("Run", "Ctrl+Alt+R", false, session.CanRun())) session.Run();
     if (ImGui::MenuItem("Pause", "Ctrl+Alt+P", false, session.CanPause())) session.Pause();
     if (ImGui::MenuItem("Step", "Ctrl+Alt+S", false, session.CanRun())) session.Step();
     ImGui::Separator();
     if (ImGui::MenuItem("Restart", "Ctrl+Alt+N", false, session.CanStop())) session.Restart();
-    if (ImGui::MenuItem("Stop", "Alt+F4", false, session.CanStop())) Later([&] { session.Stop(); });
+    if (ImGui::MenuItem("Stop", "Alt+F4", false, session.CanStop())) session.Stop();
     ImGui::EndMenu();
   }
   if (ImGui::BeginMenu("Watch")) {
@@ -191,9 +191,9 @@ void DebugWindow::BuildMenu(DebugSession& session) {
     if (ImGui::MenuItem("Execute Code ...", "Ctrl+E")) AskExecuteCode(session);
     if (ImGui::MenuItem("Set Speed ...")) AskSpeed(session);
     ImGui::Separator();
-    if (ImGui::MenuItem("Show Global Variables")) Later([&] { session.ShowGlobals(); });
+    if (ImGui::MenuItem("Show Global Variables")) session.ShowGlobals();
     if (ImGui::MenuItem("Show Local Variables")) AskLocalVariables(session);
-    if (ImGui::MenuItem("Show Instances")) Later([&] { session.ShowInstances(); });
+    if (ImGui::MenuItem("Show Instances")) session.ShowInstances();
     if (ImGui::MenuItem("Show Messages")) session.ShowMessages();
     ImGui::EndMenu();
   }
@@ -209,7 +209,7 @@ void DebugWindow::BuildToolBar(DebugSession& session) {
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("Take a single step");
   if (ToolButton("Restart", session.CanStop())) session.Restart();
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("Restart the game");
-  if (ToolButton("Stop", session.CanStop())) Later([&] { session.Stop(); });
+  if (ToolButton("Stop", session.CanStop())) session.Stop();
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("Ends the game");
   ImGui::TextDisabled("|");
   ImGui::SameLine();
@@ -356,7 +356,7 @@ void DebugWindow::HandleShortcuts(DebugSession& session) {
     if (pressed('N')) session.Restart();
     return;
   }
-  if (io.KeyAlt && pressed(kF4Key)) Later([&session] { session.Stop(); });
+  if (io.KeyAlt && pressed(kF4Key)) session.Stop();
   if (!io.KeyCtrl) {
     if (pressed(kDeleteKey)) DeleteWatch(session);
     return;
