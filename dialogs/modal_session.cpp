@@ -65,6 +65,15 @@ void UpdateModifiers(ImGuiIO& io) {
 
 }  // namespace
 
+void DialogEvents::NextFrame() {
+  input_ = DialogInput();
+  ImGuiIO& io = ImGui::GetIO();
+  for (size_t i = 0; i < kButtons; ++i) {
+    if (release_pending_[i]) io.MouseDown[i] = false;
+    release_pending_[i] = pressed_this_frame_[i] = false;
+  }
+}
+
 void DialogEvents::KeyDown(int vk, int) {
   ImGuiIO& io = ImGui::GetIO();
   if (vk >= 0 && vk < int(IM_ARRAYSIZE(io.KeysDown))) io.KeysDown[vk] = true;
@@ -84,9 +93,20 @@ void DialogEvents::Character(unsigned char c) {
 }
 
 void DialogEvents::MouseButton(int button, bool down) {
-  static constexpr int kImGuiButton[] = {0, 0, 1, 2};
-  if (button >= 1 && button <= 3) ImGui::GetIO().MouseDown[kImGuiButton[button]] = down;
-  if (down) input_.mouse_pressed = true;
+  if (button < 1 || button > 3) return;
+  // ImGui numbers left, right, middle as 0, 1, 2.
+  const size_t index = size_t(button - 1);
+  ImGuiIO& io = ImGui::GetIO();
+  if (down) {
+    io.MouseDown[index] = true;
+    pressed_this_frame_[index] = true;
+    release_pending_[index] = false;
+    input_.mouse_pressed = true;
+  } else if (pressed_this_frame_[index]) {
+    release_pending_[index] = true;
+  } else {
+    io.MouseDown[index] = false;
+  }
 }
 
 void DialogEvents::MouseMoved(int x, int y) { ImGui::GetIO().MousePos = ImVec2(float(x), float(y)); }
@@ -127,6 +147,10 @@ ModalSession::ModalSession() {
   ImGuiIO& io = ImGui::GetIO();
   std::fill(std::begin(io.KeysDown), std::end(io.KeysDown), false);
   std::fill(std::begin(io.MouseDown), std::end(io.MouseDown), false);
+  // The cursor where the game saw it last, so that a click made without
+  // moving the mouse first lands where it points.
+  const runtime::KeyboardMouseState& devices = runtime::Devices();
+  io.MousePos = ImVec2(float(devices.cursor_x), float(devices.cursor_y));
   io.KeyCtrl = io.KeyShift = io.KeyAlt = false;
 }
 
@@ -181,7 +205,7 @@ void RunModal(ModalDialog& dialog) {
   DialogInput input;
   DialogEvents events(input);
   for (;;) {
-    input = DialogInput();
+    events.NextFrame();
     platform::PumpInputEvents(events);
     if (!session.DrawFrame(dialog, input)) break;
     session.Present();

@@ -6,6 +6,8 @@
 // so that nothing pressed in the window reaches the game.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -48,10 +50,17 @@ bool CanShowDialogs();
 ImGuiContext* CreateDialogContext();
 
 // Hands the window system's input to the current ImGui context and to the
-// dialog's [input].
+// dialog's [input], frame by frame. ImGui looks at the mouse buttons once
+// a frame, so a button pressed and released within one frame (a quick
+// click, a touchpad's tap) is held down until the next frame starts: the
+// click is seen.
 class DialogEvents final : public platform::InputEventSink {
  public:
   explicit DialogEvents(DialogInput& input) : input_(input) {}
+  // Starts the input of a new frame: [input] emptied, the buttons released
+  // during the last frame let go.
+  void NextFrame();
+
   void KeyDown(int vk, int side_vk) override;
   void KeyUp(int vk, int side_vk) override;
   void Character(unsigned char c) override;
@@ -61,7 +70,10 @@ class DialogEvents final : public platform::InputEventSink {
   void CloseRequested() override;
 
  private:
+  static constexpr size_t kButtons = 3;
   DialogInput& input_;
+  std::array<bool, kButtons> pressed_this_frame_{};
+  std::array<bool, kButtons> release_pending_{};
 };
 
 class ModalSession {

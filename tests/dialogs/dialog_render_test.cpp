@@ -15,6 +15,7 @@
 #include "graphics/device.h"
 #include "platform/screenshot.h"
 #include "resources/game_resources.h"
+#include "runtime/input.h"
 #include "tests/graphics/headless_gl.h"
 
 namespace vendrel::testing {
@@ -104,6 +105,37 @@ TEST_F(DialogRender, MessageDialogOverTheGame) {
   }
   // Closed, the game's picture is back as it was.
   EXPECT_EQ(At(Pixels(), kWidth / 2, kHeight / 2), kGamePicture);
+}
+
+// A quick click (pressed and released between two frames, as a touchpad's
+// tap gives) with the mouse left where the game last saw it chooses the
+// button under the cursor. Tried down the lower middle of the dialog,
+// where the OK button is; a miss leaves the dialog open.
+TEST_F(DialogRender, QuickClickWithoutAMoveChoosesTheButtonUnderTheCursor) {
+  dialogs::MessageRequest request;
+  request.text = "Ready?";
+  request.buttons = {"", "OK", ""};
+  int hits = 0;
+  for (int y = kHeight / 2; y < kHeight / 2 + 60; y += 3) {
+    runtime::HandleCursor(kWidth / 2, y);
+    dialogs::ModalSession session;
+    dialogs::MessageWindow window(request);
+    dialogs::DialogInput input;
+    dialogs::DialogEvents events(input);
+    events.NextFrame();
+    ASSERT_TRUE(Draw(session, window, input));
+    events.NextFrame();
+    events.MouseButton(1, true);
+    events.MouseButton(1, false);
+    ASSERT_TRUE(session.DrawFrame(window, input));
+    events.NextFrame();
+    if (!session.DrawFrame(window, input)) {
+      EXPECT_EQ(window.answer().button, 2) << "at y " << y;
+      ++hits;
+    }
+  }
+  // The button is more than a few pixels high.
+  EXPECT_GE(hits, 3) << "no quick click chose the button";
 }
 
 TEST_F(DialogRender, MessageDialogWithEditBoxClosesWithEscape) {
