@@ -134,6 +134,7 @@ TEST_F(DialogRender, QuickClickWithoutAMoveChoosesTheButtonUnderTheCursor) {
       ++hits;
     }
   }
+  runtime::HandleCursor(0, 0);
   // The button is more than a few pixels high.
   EXPECT_GE(hits, 3) << "no quick click chose the button";
 }
