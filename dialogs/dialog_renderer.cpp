@@ -64,6 +64,13 @@ DialogTexture MakeDialogTexture(const uint32_t* pixels, int width, int height) {
   return texture;
 }
 
+void UpdateDialogTexture(const DialogTexture& texture, const uint32_t* pixels) {
+  GraphicsDevice* device = graphics::Device();
+  if (device == nullptr || !texture.valid()) return;
+  device->UpdateTexture(texture.handle, 0, 0, texture.width, texture.height, pixels,
+                        texture.width);
+}
+
 DialogTexture CaptureBackBuffer(const platform::DeviceRect& rect) {
   DialogTexture texture;
   GraphicsDevice* device = graphics::Device();

@@ -31,6 +31,8 @@ struct DialogTexture {
 // Uploads [width] by [height] pixels (0xAARRGGBB rows from the top); an
 // invalid texture when there is no device or the size cannot be held.
 DialogTexture MakeDialogTexture(const uint32_t* pixels, int width, int height);
+// Replaces the whole picture of [texture] with as many pixels as it holds.
+void UpdateDialogTexture(const DialogTexture& texture, const uint32_t* pixels);
 // A render-target texture holding a copy of [rect] of the back buffer.
 DialogTexture CaptureBackBuffer(const platform::DeviceRect& rect);
 // Copies a captured picture back to ([x], [y]) of the back buffer.

@@ -3,8 +3,10 @@
 #include "dialogs/function_families.h"
 #include "dialogs/info_window.h"
 #include "dialogs/splash.h"
+#include "dialogs/video_splash.h"
 #include "interpreter/function_families.h"
 #include "runtime/hooks.h"
+#include "runtime/input.h"
 
 namespace vendrel::dialogs {
 
@@ -21,16 +23,21 @@ VENDREL_BUILTIN(ShowInfo) { ShowGameInformation(); }
 
 VENDREL_BUILTIN(LoadInfo) { interp::SetBool(result, LoadGameInformation(ArgString(args[0]))); }
 
+// After a splash, shown or failed, no key or button pressed before or
+// during it reaches the game.
 VENDREL_BUILTIN(ShowImage) {
   ShowImageSplash(ArgString(args[0]), RoundedTruth(args[1]), ArgInt(args[2]));
+  runtime::ClearAllInput();
 }
 
 VENDREL_BUILTIN(ShowVideo) {
   ShowVideoSplash(ArgString(args[0]), RoundedTruth(args[1]), RoundedTruth(args[2]));
+  runtime::ClearAllInput();
 }
 
 VENDREL_BUILTIN(ShowText) {
   ShowTextSplash(ArgString(args[0]), RoundedTruth(args[1]), ArgInt32(args[2]), ArgInt(args[3]));
+  runtime::ClearAllInput();
 }
 
 constexpr code::FunctionTableRow kSplashFunctions[] = {

@@ -160,6 +160,13 @@ int SoundEngine::LoadFromMemory(std::span<const uint8_t> bytes, std::string_view
   return AddMixedEntry(std::move(data), kind);
 }
 
+int SoundEngine::AddDecoded(platform::DecodedAudio pcm, int kind) {
+  if (kind == 3 || pcm.Frames() == 0) return -1;
+  auto data = std::make_unique<SoundData>();
+  data->pcm = std::move(pcm);
+  return AddMixedEntry(std::move(data), kind);
+}
+
 int SoundEngine::LoadFromFile(const std::string& path, int kind) {
   if (!platform::FileExists(path)) return -1;
   std::vector<uint8_t> bytes;

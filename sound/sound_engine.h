@@ -66,6 +66,9 @@ class SoundEngine {
   // A new entry for the file at [path]; -1 when it does not exist. A file
   // that cannot be decoded for kinds 0 to 2 makes a kind-3 entry.
   int LoadFromFile(const std::string& path, int kind);
+  // A new entry of [kind] 0 to 2 for samples decoded elsewhere (the sound
+  // of a video); -1 when there are none or [kind] is 3.
+  int AddDecoded(platform::DecodedAudio pcm, int kind);
   void Free(int index);
   void FreeAll();
   int EntryCount() const { return int(entries_.size()); }

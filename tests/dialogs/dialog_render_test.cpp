@@ -4,6 +4,8 @@
 // xvfb-run that gives the pictures in docs/.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -12,11 +14,13 @@
 #include "dialogs/info_window.h"
 #include "dialogs/message_dialog.h"
 #include "dialogs/modal_session.h"
+#include "dialogs/video_splash.h"
 #include "graphics/device.h"
 #include "platform/screenshot.h"
 #include "resources/game_resources.h"
 #include "runtime/input.h"
 #include "tests/graphics/headless_gl.h"
+#include "tests/video_fixture/test_video.h"
 
 namespace vendrel::testing {
 namespace {
@@ -204,6 +208,79 @@ TEST_F(DialogRender, InformationWindowInTheGameWindow) {
   dialogs::DialogInput escape;
   escape.keys.push_back({27, false});
   EXPECT_FALSE(session.DrawFrame(window, escape));
+}
+
+
+// A 64 x 48 video at ten pictures a second, stepped through on a clock of
+// the test's own: each picture is shown from its time, the video closes
+// after the last one has had its time, and a looping one starts again.
+TEST_F(DialogRender, VideoPicturesAtTheirTimes) {
+  std::string folder = ::testing::TempDir() + "video-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  const std::string path = folder + "/movie.avi";
+  TestVideo video;
+  video.width = 64;
+  video.height = 48;
+  std::string error;
+  ASSERT_TRUE(WriteTestVideo(path, video, &error)) << error;
+  int64_t now = 1000000;
+  const dialogs::VideoClock clock = [&now] { return now; };
+  // Plays the video from its start; gives the splash for stepping.
+  auto play = [&](std::unique_ptr<platform::VideoDecoder>& decoder, bool full, bool loop) {
+    decoder = platform::VideoDecoder::Open(path, &error);
+    EXPECT_NE(decoder, nullptr) << error;
+    platform::VideoFrame first;
+    EXPECT_TRUE(decoder->NextFrame(first));
+    static dialogs::VideoSound silent("", false);
+    return std::make_unique<dialogs::VideoSplash>(*decoder, std::move(first), silent, full, loop,
+                                                  clock);
+  };
+  const uint32_t red = video.colors[0], blue = video.colors[2];
+  {
+    std::unique_ptr<platform::VideoDecoder> decoder;
+    auto splash = play(decoder, false, false);
+    dialogs::ModalSession session;
+    // In its own size, centred, the game's picture around it.
+    const int left = (kWidth - 64) / 2, top = (kHeight - 48) / 2;
+    ASSERT_TRUE(Draw(session, *splash));
+    std::vector<uint32_t> pixels = Pixels();
+    EXPECT_EQ(At(pixels, left + 16, top + 24), red);
+    EXPECT_EQ(At(pixels, left + 48, top + 8), kMarkerColor);
+    EXPECT_EQ(At(pixels, left + 48, top + 40), 0xFF000000u);
+    EXPECT_EQ(At(pixels, left - 10, top + 24), kGamePicture);
+    now += 250000;
+    ASSERT_TRUE(Draw(session, *splash));
+    EXPECT_EQ(At(Pixels(), left + 16, top + 24), blue);
+    EXPECT_EQ(splash->PicturesShown(), 3);
+    now += 249999;
+    EXPECT_TRUE(Draw(session, *splash));
+    EXPECT_EQ(splash->PicturesShown(), 5);
+    now += 1;
+    EXPECT_FALSE(session.DrawFrame(*splash, {}));
+  }
+  {
+    std::unique_ptr<platform::VideoDecoder> decoder;
+    auto splash = play(decoder, true, true);
+    dialogs::ModalSession session;
+    now += 500000;
+    ASSERT_TRUE(Draw(session, *splash));
+    // Full: 64 x 48 scaled ten times fills the game window; the second
+    // pass has begun with the first picture.
+    std::vector<uint32_t> pixels = Pixels();
+    SaveShot(pixels, "splash-video.png");
+    EXPECT_EQ(At(pixels, 100, 240), red);
+    // Out to the window's edges, unblended with anything beyond the picture.
+    EXPECT_EQ(At(pixels, 0, 240), red);
+    EXPECT_EQ(At(pixels, 100, kHeight - 1), red);
+    EXPECT_EQ(At(pixels, kWidth - 1, 100), kMarkerColor);
+    EXPECT_EQ(At(pixels, 500, 100), kMarkerColor);
+    EXPECT_EQ(splash->PicturesShown(), 6);
+    EXPECT_EQ(splash->PlayedUs(), 500000);
+    dialogs::DialogInput click;
+    click.mouse_pressed = true;
+    EXPECT_FALSE(session.DrawFrame(*splash, click));
+  }
+  std::system(("rm -rf '" + folder + "'").c_str());
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 # libraries (file names, one a line, of the shared libraries built in
 # tests/external_libraries, whose folder is the fifth argument: copied into
 # the game's folder), expected_debug.txt (exactly the lines "debug ..." the
-# debugger printed on stderr, in order).
+# debugger printed on stderr, in order), videos (file names, one a line, of
+# test videos written into the game's folder with the make_test_video
+# program given as sixth argument).
 set -euo pipefail
-vpack=$1 vrun=$2 project=$3 png_pixel=${4:-} libraries=${5:-}
+vpack=$1 vrun=$2 project=$3 png_pixel=${4:-} libraries=${5:-} make_test_video=${6:-}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 vpack_args=()
@@ -21,6 +23,11 @@ if [ -f "$project/libraries" ]; then
   while read -r library; do
     [ -n "$library" ] && cp "$libraries/$library" "$work/"
   done < "$project/libraries"
+fi
+if [ -f "$project/videos" ]; then
+  while read -r video; do
+    [ -n "$video" ] && "$make_test_video" "$work/$video"
+  done < "$project/videos"
 fi
 args=()
 [ -f "$project/args" ] && read -r -a args < "$project/args"

@@ -113,6 +113,26 @@ TEST(Playback, UndecodableDataGivesNoEntry) {
   EXPECT_EQ(engine.EntryCount(), 0);
 }
 
+// Samples decoded elsewhere (the sound of a video) play as they are, in
+// their channels; none, or a media-player entry, give no entry.
+TEST(Playback, DecodedSamplesMakeAnEntry) {
+  SoundEngine engine(kRate);
+  platform::DecodedAudio audio;
+  audio.sample_rate = kRate;
+  audio.channels = 2;
+  audio.samples = {0.5f, -0.25f, 0.5f, -0.25f, 0.5f, -0.25f};
+  EXPECT_EQ(engine.AddDecoded(audio, 3), -1);
+  EXPECT_EQ(engine.AddDecoded(platform::DecodedAudio(), 0), -1);
+  const int s = engine.AddDecoded(audio, 0);
+  ASSERT_GE(s, 0);
+  EXPECT_EQ(engine.EntryKind(s), 0);
+  engine.Play(s, false);
+  Stereo out = RenderFrames(engine, 4);
+  EXPECT_EQ(out.L(2), 0.5f);
+  EXPECT_EQ(out.R(2), -0.25f);
+  EXPECT_EQ(out.L(3), 0.0f);
+}
+
 TEST(Playback, FreedEntriesAreReusedFirstFreeFirst) {
   SoundEngine engine(kRate);
   std::vector<uint8_t> wav = FloatWav(Constant(10, 0.1f));
