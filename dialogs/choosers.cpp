@@ -10,6 +10,7 @@
 #include "dialogs/dialog_answer.h"
 #include "dialogs/dialog_pictures.h"
 #include "dialogs/modal_session.h"
+#include "platform/desktop_portal.h"
 #include "platform/paths.h"
 #include "platform/system_services.h"
 
@@ -72,23 +73,38 @@ fs::path HostPath(const std::string& game_name) {
 
 std::string GameName(const fs::path& path) { return platform::HostNameToGame(path.string()); }
 
+// Where a file chooser starts: the folder of the default name (the
+// working directory when it has none or it does not exist), and the
+// default file name itself; for folders, the default folder.
+struct StartPlace {
+  fs::path folder;
+  std::string name;
+};
+
+StartPlace StartPlaceOf(FileChooserMode mode, const std::string& start_name) {
+  StartPlace place;
+  std::error_code error;
+  place.folder = fs::current_path(error);
+  if (start_name.empty()) return place;
+  const fs::path start = HostPath(start_name);
+  if (mode == FileChooserMode::Folder) {
+    if (fs::is_directory(start, error)) place.folder = start;
+  } else {
+    place.name = start.filename().string();
+    if (start.has_parent_path() && fs::is_directory(start.parent_path(), error))
+      place.folder = start.parent_path();
+  }
+  return place;
+}
+
 class FileWindow final : public ModalDialog {
  public:
   FileWindow(FileChooserMode mode, const std::string& caption, const std::string& filter,
              const std::string& start_name)
       : mode_(mode), caption_(caption), filters_(ParseFileFilter(filter)) {
-    std::error_code error;
-    folder_ = fs::current_path(error);
-    if (!start_name.empty()) {
-      const fs::path start = HostPath(start_name);
-      if (mode == FileChooserMode::Folder) {
-        if (fs::is_directory(start, error)) folder_ = start;
-      } else {
-        name_ = start.filename().string();
-        if (start.has_parent_path() && fs::is_directory(start.parent_path(), error))
-          folder_ = start.parent_path();
-      }
-    }
+    StartPlace start = StartPlaceOf(mode, start_name);
+    folder_ = std::move(start.folder);
+    name_ = std::move(start.name);
     List();
   }
 
@@ -209,6 +225,25 @@ std::string DefaultFileAnswer(FileChooserMode mode, const std::string& start_nam
   return GameName(path);
 }
 
+// The same chooser asked of the desktop: texts in UTF-8, places as host
+// paths.
+platform::PortalFileRequest PortalRequest(FileChooserMode mode, const std::string& caption,
+                                          const std::string& filter,
+                                          const std::string& start_name) {
+  using Kind = platform::PortalFileRequest::Kind;
+  platform::PortalFileRequest request;
+  request.kind = mode == FileChooserMode::Open   ? Kind::Open
+                 : mode == FileChooserMode::Save ? Kind::Save
+                                                 : Kind::Folder;
+  request.title = platform::Utf8FromCp1252(caption);
+  const StartPlace start = StartPlaceOf(mode, start_name);
+  request.current_folder = start.folder.string();
+  request.current_name = start.name;
+  for (const FileFilter& entry : ParseFileFilter(filter))
+    request.filters.push_back({platform::Utf8FromCp1252(entry.description), entry.masks});
+  return request;
+}
+
 const char* ChooserKind(FileChooserMode mode) {
   switch (mode) {
     case FileChooserMode::Open: return "open file";
@@ -256,9 +291,14 @@ std::vector<FileFilter> ParseFileFilter(const std::string& filter) {
 int32_t ChooseColor(int32_t start) {
   int32_t result = start;
   if (CanShowDialogs()) {
-    ColorWindow window(start);
-    RunModal(window);
-    result = window.result();
+    const platform::PortalAnswer answer = platform::PortalPickColor(DropWindowInput);
+    if (answer.outcome != platform::PortalOutcome::Unavailable) {
+      result = answer.outcome == platform::PortalOutcome::Chosen ? answer.color : -1;
+    } else {
+      ColorWindow window(start);
+      RunModal(window);
+      result = window.result();
+    }
   } else if (std::optional<ScriptedAnswer> answer = TakeScriptedAnswer()) {
     if (answer->kind == AnswerKind::kAnswerColor) result = answer->a & 0xFFFFFF;
     if (answer->kind == AnswerKind::kAnswerCancel) result = -1;
@@ -271,9 +311,15 @@ std::string ChooseFile(FileChooserMode mode, const std::string& caption, const s
                        const std::string& start_name) {
   std::string result;
   if (CanShowDialogs()) {
-    FileWindow window(mode, caption, filter, start_name);
-    RunModal(window);
-    result = window.result();
+    const platform::PortalAnswer answer =
+        platform::PortalChooseFile(PortalRequest(mode, caption, filter, start_name), DropWindowInput);
+    if (answer.outcome != platform::PortalOutcome::Unavailable) {
+      if (answer.outcome == platform::PortalOutcome::Chosen) result = GameName(answer.path);
+    } else {
+      FileWindow window(mode, caption, filter, start_name);
+      RunModal(window);
+      result = window.result();
+    }
   } else {
     result = DefaultFileAnswer(mode, start_name);
     if (std::optional<ScriptedAnswer> answer = TakeScriptedAnswer()) {

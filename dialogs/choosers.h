@@ -1,7 +1,10 @@
 // The standard choosers game code may open: a colour, a file to open or
-// to save, a folder. They are drawn by the runner itself over the game;
-// file names come and go as the game sees them (Windows-1252), chosen
-// files as absolute paths. The working directory is never changed.
+// to save, a folder. The desktop's own choosers are asked for through its
+// portal (a colour is then picked from the screen); where no portal
+// answers they are drawn by the runner itself over the game. File names
+// come and go as the game sees them (Windows-1252), chosen files as
+// absolute paths. The working directory is never changed. Runs without a
+// person answer from the input script or with the default, as before.
 #pragma once
 
 #include <cstdint>

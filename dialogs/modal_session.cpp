@@ -63,6 +63,18 @@ void UpdateModifiers(ImGuiIO& io) {
   io.KeyAlt = io.KeysDown[kAltKey];
 }
 
+// Takes events and does nothing with them.
+class DroppedEvents final : public platform::InputEventSink {
+ public:
+  void KeyDown(int, int) override {}
+  void KeyUp(int, int) override {}
+  void Character(unsigned char) override {}
+  void MouseButton(int, bool) override {}
+  void MouseMoved(int, int) override {}
+  void Wheel(int) override {}
+  void CloseRequested() override {}
+};
+
 }  // namespace
 
 void DialogEvents::NextFrame() {
@@ -211,6 +223,11 @@ void RunModal(ModalDialog& dialog) {
     session.Present();
     std::this_thread::sleep_for(std::chrono::milliseconds(15));
   }
+}
+
+void DropWindowInput() {
+  DroppedEvents dropped;
+  platform::PumpInputEvents(dropped);
 }
 
 }  // namespace vendrel::dialogs

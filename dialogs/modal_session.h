@@ -105,4 +105,9 @@ class ModalSession {
 // Runs [dialog] until it closes, taking the window system's input.
 void RunModal(ModalDialog& dialog);
 
+// Takes the window system's pending events and drops them: the game
+// window stays responsive while a window of another program (the
+// desktop's chooser) asks the person.
+void DropWindowInput();
+
 }  // namespace vendrel::dialogs
