@@ -397,13 +397,18 @@ void DebugWindow::DeleteWatch(DebugSession& session) { session.watches().Delete(
 void DebugWindow::AskExecuteCode(DebugSession& session) {
   Ask("Execute some code.", "Please type in the code", session.last_code(),
       [this, &session](const std::string& answer) {
-        if (!answer.empty() && !session.ExecuteCode(answer)) message_ = "COMPILE ERROR";
+        if (answer.empty()) return;
+        if (!session.ExecuteCode(answer)) message_ = "COMPILE ERROR";
+        // What the code changed shows at once, also in a paused game.
+        session.Refresh(true);
       });
 }
 
 void DebugWindow::AskSpeed(DebugSession& session) {
   Ask("Changing Game Speed.", "Please provide the new speed", std::to_string(session.RoomSpeed()),
-      [&session](const std::string& answer) { session.SetSpeed(answer); });
+      [&session](const std::string& answer) {
+        if (session.SetSpeed(answer)) session.Refresh(true);
+      });
 }
 
 void DebugWindow::AskLocalVariables(DebugSession& session) {
