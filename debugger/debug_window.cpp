@@ -4,13 +4,12 @@
 #include <imgui_stdlib.h>
 
 #include <algorithm>
-#include <chrono>
 
 #include "debugger/debug_session.h"
 #include "dialogs/choosers.h"
 #include "dialogs/dialog_fonts.h"
 #include "dialogs/modal_session.h"
-#include "graphics/device.h"
+#include "dialogs/tool_dialog.h"
 #include "platform/paths.h"
 #include "platform/system_services.h"
 #include "platform/tool_window.h"
@@ -34,11 +33,6 @@ std::string ShownLines(const std::string& game_text) {
   return text;
 }
 
-double Seconds() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 // A button that does nothing while [enabled] is false.
 bool ToolButton(const char* label, bool enabled) {
   ImGui::BeginDisabled(!enabled);
@@ -58,8 +52,21 @@ std::string WithTextExtension(const std::string& name) {
 
 }  // namespace
 
+class DebugWindow::SessionFrame final : public dialogs::ModalDialog {
+ public:
+  SessionFrame(DebugWindow& window, DebugSession& session) : window_(window), session_(session) {}
+  bool Frame(const dialogs::DialogInput& input, int width, int height) override {
+    if (input.close_requested) window_.close_requested_ = true;
+    window_.Build(session_, width, height);
+    return true;
+  }
+
+ private:
+  DebugWindow& window_;
+  DebugSession& session_;
+};
+
 std::unique_ptr<DebugWindow> DebugWindow::Open() {
-  if (graphics::Device() == nullptr) return nullptr;
   platform::ToolWindowOptions options;
   options.caption = "Debug Information";
   options.x = 10;
@@ -67,81 +74,23 @@ std::unique_ptr<DebugWindow> DebugWindow::Open() {
   options.width = 560;
   options.height = 480;
   options.always_on_top = true;
-  std::string error;
-  std::unique_ptr<platform::ToolWindow> tool = platform::ToolWindow::Create(options, &error);
-  if (tool == nullptr) return nullptr;
+  std::unique_ptr<dialogs::ToolDialog> dialog = dialogs::ToolDialog::Open(options);
+  if (dialog == nullptr) return nullptr;
   std::unique_ptr<DebugWindow> window(new DebugWindow());
-  window->tool_ = std::move(tool);
-  window->context_ = dialogs::CreateDialogContext();
-  window->last_frame_time_ = Seconds();
+  window->dialog_ = std::move(dialog);
   return window;
 }
 
-DebugWindow::~DebugWindow() {
-  dialogs::FreeDialogTexture(target_);
-  if (context_ != nullptr) {
-    ImGuiContext* previous = ImGui::GetCurrentContext();
-    ImGui::SetCurrentContext(context_);
-    // The font texture lives on the game's device, which goes after this.
-    dialogs::ReleaseFontTexture();
-    ImGui::DestroyContext(context_);
-    ImGui::SetCurrentContext(previous == context_ ? nullptr : previous);
-  }
-}
+DebugWindow::~DebugWindow() = default;
 
-bool DebugWindow::HasInput() const { return tool_->HasEvents(); }
+bool DebugWindow::HasInput() const { return dialog_->HasInput(); }
 
 void DebugWindow::Update(DebugSession& session) {
-  const int width = tool_->ClientWidth();
-  const int height = tool_->ClientHeight();
-  ImGuiContext* previous = ImGui::GetCurrentContext();
-  ImGui::SetCurrentContext(context_);
-  const bool drawn = DrawFrame(session, width, height);
-  ImGui::SetCurrentContext(previous);
-  if (drawn) tool_->Present(pixels_.data(), width, height);
+  SessionFrame frame(*this, session);
+  dialog_->Update(frame, 0xFFF0F0F0);
   std::vector<std::function<void()>> actions;
   actions.swap(later_);
   for (const auto& action : actions) action();
-}
-
-bool DebugWindow::DrawFrame(DebugSession& session, int width, int height) {
-  dialogs::DialogInput input;
-  dialogs::DialogEvents events(input);
-  tool_->TakeEvents(events);
-  if (input.close_requested) close_requested_ = true;
-  platform::GraphicsDevice* device = graphics::Device();
-  if (device == nullptr) return false;
-  if (!target_.valid() || target_.width != width || target_.height != height) {
-    dialogs::FreeDialogTexture(target_);
-    int texture_width = width, texture_height = height;
-    if (!device->CheckTextureRequirements(texture_width, texture_height)) return false;
-    target_.handle = device->CreateTexture(texture_width, texture_height, true);
-    if (!target_.valid()) return false;
-    target_.width = width;
-    target_.height = height;
-  }
-  dialogs::UpdateFontAtlas();
-  ImGuiIO& io = ImGui::GetIO();
-  io.DisplaySize = ImVec2(float(width), float(height));
-  const double now = Seconds();
-  io.DeltaTime = float(std::clamp(now - last_frame_time_, 1.0 / 1000.0, 1.0));
-  last_frame_time_ = now;
-  ImGui::NewFrame();
-  Build(session, width, height);
-  ImGui::Render();
-
-  // Drawn into a texture of its own, so that the game's picture and
-  // drawing states stay as they are.
-  const graphics::ViewState game_view = graphics::CurrentViewState();
-  const platform::TextureHandle game_target = device->RenderTarget();
-  device->SetRenderTarget(target_.handle);
-  device->SetViewport({0, 0, width, height, 0.0f, 1.0f});
-  device->Clear(true, false, 0xFFF0F0F0, 1.0f);
-  dialogs::RenderDrawDataInto(*ImGui::GetDrawData(), target_.handle, width, height);
-  const bool read = device->ReadPixels(target_.handle, {0, 0, width, height}, pixels_);
-  device->SetRenderTarget(game_target);
-  dialogs::RestoreGameDrawing(game_view);
-  return read;
 }
 
 void DebugWindow::Build(DebugSession& session, int width, int height) {

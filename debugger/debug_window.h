@@ -1,7 +1,5 @@
-// The debug window: a window of its own beside the game window (a tool
-// window of platform/), drawn with Dear ImGui through the game's drawing
-// device into a texture of its own and shown from there, like the
-// dialogs. A menu and a tool bar with the game controls and the watch
+// The debug window: a window of its own beside the game window, drawn
+// with Dear ImGui like the dialogs (dialogs/tool_dialog.h). A menu and a tool bar with the game controls and the watch
 // commands, the watch grid, a status bar with the frame rate, the
 // instance count and the instance under the mouse, and the information
 // windows floating inside it.
@@ -12,12 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/dialog_renderer.h"
-
-struct ImGuiContext;
-
-namespace vendrel::platform {
-class ToolWindow;
+namespace vendrel::dialogs {
+class ToolDialog;
 }
 
 namespace vendrel::debugger {
@@ -45,6 +39,8 @@ class DebugWindow {
 
  private:
   DebugWindow() = default;
+  // The window's frame for one session, as the tool dialog draws it.
+  class SessionFrame;
   // An input query inside the window: a caption, a prompt, a text field;
   // [answer] runs with the text when OK is chosen.
   struct Query {
@@ -78,13 +74,7 @@ class DebugWindow {
            std::function<void(const std::string&)> answer);
   void Later(std::function<void()> action) { later_.push_back(std::move(action)); }
 
-  bool DrawFrame(DebugSession& session, int width, int height);
-
-  std::unique_ptr<platform::ToolWindow> tool_;
-  ImGuiContext* context_ = nullptr;
-  dialogs::DialogTexture target_;
-  std::vector<uint32_t> pixels_;
-  double last_frame_time_ = 0.0;
+  std::unique_ptr<dialogs::ToolDialog> dialog_;
   bool close_requested_ = false;
   int selected_row_ = 0;
   Query query_;

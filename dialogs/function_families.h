@@ -11,7 +11,11 @@ void RegisterChooserFunctions();
 void RegisterHighscoreFunctions();
 void RegisterSplashFunctions();
 
-// Installs the game-information entry of the runtime hooks (F1).
+// Installs the game-information entries of the runtime hooks (F1, the
+// window beside the game).
 void InstallDialogHooks();
+// Closes the runner's windows that stay open beside the game; before the
+// drawing device goes.
+void CloseDialogWindows();
 
 }  // namespace vendrel::dialogs

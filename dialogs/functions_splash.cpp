@@ -49,6 +49,12 @@ constexpr code::FunctionTableRow kSplashFunctions[] = {
 
 void RegisterSplashFunctions() { code::RegisterFamily(kSplashFunctions); }
 
-void InstallDialogHooks() { runtime::Hooks().show_game_information = ShowGameInformation; }
+void InstallDialogHooks() {
+  runtime::RuntimeHooks& hooks = runtime::Hooks();
+  hooks.show_game_information = ShowGameInformation;
+  hooks.information_window_messages = UpdateInformationWindow;
+}
+
+void CloseDialogWindows() { CloseInformationWindow(); }
 
 }  // namespace vendrel::dialogs

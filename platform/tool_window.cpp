@@ -64,9 +64,13 @@ std::unique_ptr<ToolWindow> ToolWindow::Create(const ToolWindowOptions& options,
   // surface kept in an OpenGL texture would make a context of its own
   // current under the feet of the game's device.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_Window* sdl = SDL_CreateWindow(options.caption.c_str(), options.x, options.y,
-                                     std::max(options.width, 1), std::max(options.height, 1),
-                                     SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  Uint32 flags = SDL_WINDOW_HIDDEN;
+  if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (!options.border) flags |= SDL_WINDOW_BORDERLESS;
+  const int x = options.centred ? int(SDL_WINDOWPOS_CENTERED) : options.x;
+  const int y = options.centred ? int(SDL_WINDOWPOS_CENTERED) : options.y;
+  SDL_Window* sdl = SDL_CreateWindow(options.caption.c_str(), x, y, std::max(options.width, 1),
+                                     std::max(options.height, 1), flags);
   if (sdl == nullptr) {
     if (error) *error = SDL_GetError();
     ReleaseVideo();
@@ -87,6 +91,8 @@ ToolWindow::~ToolWindow() {
   SDL_DestroyWindow(Sdl(window_));
   ReleaseVideo();
 }
+
+void ToolWindow::Raise() { SDL_RaiseWindow(Sdl(window_)); }
 
 int ToolWindow::ClientWidth() const {
   int width = 0, height = 0;

@@ -1,5 +1,5 @@
-// A window of the runner's own tools beside the game window (the debug
-// window): decorated, resizable, drawn in software from finished pictures,
+// A window of the runner's own beside the game window (the debug window,
+// the game information when it does not stop the game): drawn in software from finished pictures,
 // so that it never touches the game's OpenGL context. The input aimed at
 // it never reaches the game: PumpInputEvents queues it here until the
 // window's owner takes it.
@@ -18,11 +18,14 @@ struct ToolWindowOptions {
   std::string caption;  // UTF-8
   int x = 10;           // screen position of the client area
   int y = 10;
+  bool centred = false;  // centred on the screen instead of at x, y
   int width = 480;      // client size
   int height = 360;
   int minimum_width = 200;
   int minimum_height = 150;
   bool always_on_top = false;
+  bool border = true;  // a frame and caption from the window manager
+  bool resizable = true;
 };
 
 class ToolWindow {
@@ -33,6 +36,9 @@ class ToolWindow {
   ~ToolWindow();
   ToolWindow(const ToolWindow&) = delete;
   ToolWindow& operator=(const ToolWindow&) = delete;
+
+  // Brings the window to the front and gives it the input focus.
+  void Raise();
 
   // Client size in pixels, as the user left it.
   int ClientWidth() const;

@@ -318,11 +318,13 @@ int RunGame(const RunOptions& options, const ProjectBuilder& build_project) {
     if (RunLoadedGame()) status = kExitGameAborted;
   } catch (const std::exception&) {
     debugger::CloseDebugger();
+    dialogs::CloseDialogWindows();
     ShowStartupMessage("Unexpected error occured when running the game.");
     RemoveExtractedFiles(extracted);
     return kExitStartupFailed;
   }
   debugger::CloseDebugger();
+  dialogs::CloseDialogWindows();
   ShutDownRunner();
   RemoveExtractedFiles(extracted);
   return status;

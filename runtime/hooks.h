@@ -37,6 +37,9 @@ struct RuntimeHooks {
   void (*show_game_window)() = nullptr;
   void (*toggle_full_screen)() = nullptr;
   void (*show_game_information)() = nullptr;
+  // Takes the input of the game information window beside the game and
+  // redraws it; called with the window system's messages.
+  void (*information_window_messages)() = nullptr;
   // Refreshes the debug window's values after a step (watches, status,
   // information windows).
   void (*refresh_debug_window)() = nullptr;

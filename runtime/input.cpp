@@ -464,6 +464,7 @@ void ProcessInputMessages() {
   // Scripted input for the next step arrives once the room it belongs to
   // has started: not while a room change is still pending.
   if (!RoomChangePending()) ApplyScriptUpTo(Game().steps_run + 1);
+  if (Hooks().information_window_messages != nullptr) Hooks().information_window_messages();
   if (Hooks().debug_window_messages != nullptr) Hooks().debug_window_messages();
 }
 

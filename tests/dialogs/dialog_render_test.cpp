@@ -199,7 +199,7 @@ TEST_F(DialogRender, InformationWindowInTheGameWindow) {
       "page\\par\\i Esc ends the game.\\i0\\par}";
   info.text.assign(rtf.begin(), rtf.end());
   dialogs::ModalSession session;
-  dialogs::InfoWindow window;
+  dialogs::InfoWindow window(false);
   EXPECT_TRUE(Draw(session, window));
   const std::vector<uint32_t> pixels = Pixels();
   SaveShot(pixels, "dialog-information.png");
