@@ -10,6 +10,7 @@
 #include "interpreter/external_functions.h"
 #include "interpreter/function_families.h"
 #include "library/library.h"
+#include "multiplayer/function_families.h"
 #include "particles/function_families.h"
 #include "runtime/function_families.h"
 #include "sound/functions_sound.h"
@@ -57,6 +58,7 @@ void RegisterAllFunctionFamilies() {
   runtime::RegisterObjectResourceFunctions();
   runtime::RegisterRoomResourceFunctions();
   runtime::RegisterActionFunctions();
+  multiplayer::RegisterMultiplayerFunctions();
   dialogs::RegisterMessageFunctions();
   dialogs::RegisterChooserFunctions();
   dialogs::RegisterHighscoreFunctions();

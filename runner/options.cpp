@@ -32,6 +32,9 @@ const char* UsageText() {
          "  --audio-out FILE.wav    write the mixed sound to a file instead of playing it\n"
          "  --input FILE            play scripted input, one \"STEP EVENT ...\" per line, e.g.\n"
          "                          \"3 key_down vk_left\" (format: runtime/README.md)\n"
+         "  --net-port N            UDP port of multiplayer sessions (default 26270)\n"
+         "  --net-discovery ADDRESS where to look for sessions when the game names no\n"
+         "                          address (default: the local network's broadcast address)\n"
          "\n"
          "Options are also read from the environment variable VRUN_OPTIONS, before those of\n"
          "the command line; a game file that starts itself gets them that way, e.g.\n"
@@ -98,6 +101,15 @@ size_t ParseOptions(const std::vector<std::string>& arguments, RunOptions& optio
     } else if (argument == "--input") {
       if (!value_of(argument, value)) return i;
       options.input = value;
+    } else if (argument == "--net-port") {
+      if (!value_of(argument, value)) return i;
+      if (!ParseNumber(value, options.net_port) || options.net_port == 0) {
+        error = "--net-port needs a port number from 1 to 65535, not \"" + value + "\"";
+        return i;
+      }
+    } else if (argument == "--net-discovery") {
+      if (!value_of(argument, value)) return i;
+      options.net_discovery = value;
     } else if (argument.size() > 1 && argument[0] == '-') {
       error = "unknown option " + argument;
       return i;

@@ -25,6 +25,11 @@ struct RunOptions {
   std::vector<Screenshot> screenshots;
   std::string audio_out;       // write the mixed sound here instead of playing it
   std::string input;           // scripted keyboard, mouse and joystick input (runtime/input_script.h)
+  // Multiplayer: the port of sessions whose address names none (0: the
+  // default), and where session queries go when a connection names no
+  // address (empty: the local network's broadcast address).
+  uint16_t net_port = 0;
+  std::string net_discovery;
   std::string game;            // empty: the container is in vrun's own file
   // parameter_string(0) is the game file, then what followed it.
   std::vector<std::string> game_parameters;

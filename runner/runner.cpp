@@ -19,6 +19,7 @@
 #include "interpreter/random.h"
 #include "interpreter/vm.h"
 #include "library/library.h"
+#include "multiplayer/session.h"
 #include "particles/systems.h"
 #include "platform/file_system.h"
 #include "platform/files.h"
@@ -170,6 +171,16 @@ void ApplySettings(const RunOptions& options) {
   loop.max_steps = options.frames;
 }
 
+// Where multiplayer sessions are found and hosted, and the game whose
+// sessions they are.
+void ConfigureMultiplayer(const RunOptions& options) {
+  multiplayer::NetworkSettings settings;
+  if (options.net_port != 0) settings.port = options.net_port;
+  if (!options.net_discovery.empty()) settings.discovery_address = options.net_discovery;
+  settings.game = Identity().GameGuid;
+  multiplayer::TheMultiplayer().SetSettings(std::move(settings));
+}
+
 // Constants, compilation of time lines, scripts and objects, sounds and
 // graphics, each step announced on the loading screen. On failure the
 // message has been shown and false is returned.
@@ -218,6 +229,9 @@ void ShutDownRunner() {
   if (hooks.shut_down_graphics != nullptr) hooks.shut_down_graphics();
   if (hooks.shut_down_sound != nullptr) hooks.shut_down_sound();
   library::CloseAllFiles();
+  // The other players see this one leave at once rather than after a
+  // time-out.
+  multiplayer::TheMultiplayer().End();
 }
 
 // Runs the prepared game, under the debugger when it was stored in debug
@@ -307,6 +321,7 @@ int RunGame(const RunOptions& options, const ProjectBuilder& build_project) {
 
   ApplySettings(effective);
   library::SetGameId(Identity().GameId);
+  ConfigureMultiplayer(effective);
   interp::InstallErrorHooks();
   runtime::InstallInstanceAccess();
   int status = kExitOk;

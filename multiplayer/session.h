@@ -1,0 +1,159 @@
+// The connection, session and player state of one machine, and the traffic
+// between the players. Sessions are a star: the machine that created the
+// session (the host) accepts the others, gives every player its id, tells
+// everyone who joins and leaves, and passes messages and shared data writes
+// on to their addressees. Everything runs inside calls from game code;
+// incoming traffic is taken in only when Drain (or a call that drains) runs.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "multiplayer/flood_guard.h"
+#include "multiplayer/packet.h"
+#include "multiplayer/receive_queue.h"
+#include "multiplayer/shared_data.h"
+#include "platform/network.h"
+
+namespace vendrel::multiplayer {
+
+// Port of sessions when the address names none.
+inline constexpr uint16_t kDefaultPort = 26270;
+
+// How this run reaches other machines; set by the runner from its options.
+struct NetworkSettings {
+  uint16_t port = kDefaultPort;
+  // Where session queries go when the connection names no address.
+  std::string discovery_address = "255.255.255.255";
+  Guid game{};  // only sessions of this game are found and joined
+};
+
+enum class ConnectionKind : int32_t { kNone = 0, kIpx = 1, kTcpip = 2, kModem = 3, kSerial = 4 };
+enum class SessionState : int32_t { kNone = 0, kCreated = 1, kJoined = 2 };
+
+struct FoundSession {
+  Guid session{};
+  std::string name;
+  platform::NetAddress address;
+};
+
+// Counts of what was refused from peers, for tests and diagnostics.
+struct TrafficStatistics {
+  uint64_t malformed_packets = 0;  // dropped: malformed, oversized or out of place
+  uint64_t peers_cut_off = 0;      // for flooding or too many malformed packets
+  uint64_t messages_dropped = 0;   // the receive queue was full
+};
+
+class Multiplayer {
+ public:
+  explicit Multiplayer(NetworkSettings settings = {}) : settings_(std::move(settings)) {}
+  ~Multiplayer();
+  Multiplayer(const Multiplayer&) = delete;
+  Multiplayer& operator=(const Multiplayer&) = delete;
+
+  void SetSettings(NetworkSettings settings) { settings_ = std::move(settings); }
+  const NetworkSettings& Settings() const { return settings_; }
+
+  // Connection ------------------------------------------------------------
+  // [address] is "", "HOST" or "HOST:PORT"; the host is where sessions are
+  // looked for ("" : the discovery address), the port that of the session.
+  // False when a connection exists or the host has no address.
+  bool InitTcpip(const std::string& address);
+  ConnectionKind Kind() const { return kind_; }
+  // Ends the session, if any, and the connection.
+  void End();
+
+  // Sessions --------------------------------------------------------------
+  bool host_migration = false;  // kept for sessions created afterwards
+  bool data_guaranteed = false;
+
+  bool CreateSession(const std::string& name, int64_t max_players, const std::string& player_name);
+  // Asks for the sessions of this game; the number found.
+  size_t FindSessions();
+  const std::vector<FoundSession>& FoundSessions() const { return found_; }
+  bool JoinSession(int64_t index, const std::string& player_name);
+  SessionState State() const { return state_; }
+  void EndSession();
+  bool InSession() const { return kind_ != ConnectionKind::kNone && state_ != SessionState::kNone; }
+
+  // Players ---------------------------------------------------------------
+  // Drains, then lists the players: the own one first, then the others in
+  // the order they joined. Empty without a session.
+  const std::vector<PlayerEntry>& FindPlayers();
+  const std::vector<PlayerEntry>& PlayerList() const { return player_list_; }
+  uint32_t OwnPlayerId() const { return own_.id; }
+
+  // Traffic ---------------------------------------------------------------
+  // Sends [message] (message.player is the addressee, 0 for all players);
+  // false without a session or for an addressee not in it.
+  bool Send(TMess message, bool guaranteed);
+  // Writes a shared data cell and sends the write to every player.
+  bool WriteData(int64_t index, const interp::RValue& value);
+  // Takes in everything that has arrived.
+  void Drain();
+
+  ReceiveQueue queue;
+  SharedData shared;
+  TMess current_message;
+
+  const TrafficStatistics& Statistics() const { return statistics_; }
+  // The port the host listens on (the settings' unless given in the address).
+  uint16_t SessionPort() const { return target_.port; }
+
+ private:
+  enum class Role { kNone, kHost, kClient };
+  struct Peer {
+    FloodGuard guard;
+    uint32_t player = 0;  // 0 until the peer has joined
+  };
+
+  void HandleEvent(const platform::NetEvent& event);
+  // False for a packet that has no place where it arrived.
+  bool HandlePacket(int peer, const Packet& packet, bool reliable);
+  void HandleJoin(int peer, const Packet& packet);
+  bool HandleHostPacket(const Packet& packet);
+  void Refuse(int peer);
+  // Drops a peer that sent too much or too many malformed packets.
+  void CutOff(int peer);
+  // Host: a player's message to [message.player], from [sender].
+  void Route(uint32_t sender, int source_peer, TMess message, bool guaranteed);
+  void Deliver(TMess message);
+  void RemovePlayer(uint32_t id);
+  bool HasRoom() const;
+  bool AnswerQuery(const platform::NetAddress& from, std::span<const uint8_t> data);
+  // Services the transport until [done] holds, the connection to the host
+  // is lost or [timeout_ms] have passed.
+  template <class Done>
+  bool WaitUntil(Done done, int64_t timeout_ms);
+  void CloseTransport();
+
+  NetworkSettings settings_;
+  ConnectionKind kind_ = ConnectionKind::kNone;
+  SessionState state_ = SessionState::kNone;
+  Role role_ = Role::kNone;
+  platform::NetAddress target_;  // queries go here; the host listens on its port
+  bool target_is_discovery_ = false;
+  std::unique_ptr<platform::NetHost> net_;
+  PlayerEntry own_;
+  std::string session_name_;
+  Guid session_guid_{};
+  int64_t max_players_ = 0;
+  uint32_t next_player_id_ = 1;
+  std::vector<PlayerEntry> others_;  // the other players, in the order they joined
+  std::unordered_map<uint32_t, int> peer_of_player_;  // host: each other player's peer
+  std::unordered_map<int, Peer> peers_;               // host: its peers; client: the host
+  int host_peer_ = -1;                                // client: the connection to the host
+  bool host_connected_ = false;
+  bool welcomed_ = false;
+  std::vector<FoundSession> found_;
+  std::vector<PlayerEntry> player_list_;
+  TrafficStatistics statistics_;
+};
+
+// The state of this run, which the built-in functions work on.
+Multiplayer& TheMultiplayer();
+
+}  // namespace vendrel::multiplayer
