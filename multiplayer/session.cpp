@@ -14,6 +14,12 @@ constexpr int64_t kGoodbyeTimeoutMs = 1000;
 // A drain takes in at most this many events, so that a stream of traffic
 // cannot hold the game up for ever; the rest waits for the next drain.
 constexpr int kMaxEventsPerDrain = 100000;
+// Game code that waits for a message in a loop drains thousands of times a
+// millisecond; past this many empty drains within one millisecond, a drain
+// waits up to a millisecond for traffic instead, blocked rather than
+// spinning, so that the message is taken the moment it arrives even on a
+// busy machine. A game that drains a few times a step never waits.
+constexpr int kEmptyDrainsBeforeWaiting = 50;
 
 Guid NewGuid() {
   std::random_device random;
@@ -182,8 +188,31 @@ void Multiplayer::RemovePlayer(uint32_t id) {
 void Multiplayer::Drain() {
   if (net_ == nullptr) return;
   platform::NetEvent event;
-  for (int i = 0; i < kMaxEventsPerDrain && net_ != nullptr && net_->Service(event, 0); ++i)
+  int events = 0;
+  while (events < kMaxEventsPerDrain && net_ != nullptr && net_->Service(event, 0)) {
     HandleEvent(event);
+    ++events;
+  }
+  if (events == 0 && net_ != nullptr && SpinningOnEmptyDrains() && net_->Service(event, 1))
+    HandleEvent(event);
+  if (role_ == Role::kHost && net_ != nullptr) CutOffIdlePeers();
+}
+
+bool Multiplayer::SpinningOnEmptyDrains() {
+  const int64_t now = platform::NetClockMs();
+  if (now != empty_drain_ms_) {
+    empty_drain_ms_ = now;
+    empty_drains_ = 0;
+  }
+  return ++empty_drains_ > kEmptyDrainsBeforeWaiting;
+}
+
+void Multiplayer::CutOffIdlePeers() {
+  const int64_t now = platform::NetClockMs();
+  std::vector<int> idle;
+  for (const auto& [peer, state] : peers_)
+    if (state.player == 0 && now - state.connected_ms > kJoinTimeoutMs) idle.push_back(peer);
+  for (int peer : idle) CutOff(peer);
 }
 
 void Multiplayer::HandleEvent(const platform::NetEvent& event) {
@@ -191,6 +220,7 @@ void Multiplayer::HandleEvent(const platform::NetEvent& event) {
     case platform::NetEvent::Kind::kConnected:
       if (role_ == Role::kHost) {
         peers_[event.peer] = Peer{};
+        peers_[event.peer].connected_ms = platform::NetClockMs();
       } else if (event.peer == host_peer_) {
         host_connected_ = true;
       }

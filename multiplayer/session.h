@@ -55,7 +55,6 @@ class Multiplayer {
   Multiplayer& operator=(const Multiplayer&) = delete;
 
   void SetSettings(NetworkSettings settings) { settings_ = std::move(settings); }
-  const NetworkSettings& Settings() const { return settings_; }
 
   // Connection ------------------------------------------------------------
   // [address] is "", "HOST" or "HOST:PORT"; the host is where sessions are
@@ -108,6 +107,7 @@ class Multiplayer {
   struct Peer {
     FloodGuard guard;
     uint32_t player = 0;  // 0 until the peer has joined
+    int64_t connected_ms = 0;
   };
 
   void HandleEvent(const platform::NetEvent& event);
@@ -118,6 +118,11 @@ class Multiplayer {
   void Refuse(int peer);
   // Drops a peer that sent too much or too many malformed packets.
   void CutOff(int peer);
+  // Host: cuts off the peers that connected but have not asked to join in
+  // time, so that idle connections cannot fill the session's places.
+  void CutOffIdlePeers();
+  // Whether game code drains in a tight loop (see Drain).
+  bool SpinningOnEmptyDrains();
   // Host: a player's message to [message.player], from [sender].
   void Route(uint32_t sender, int source_peer, TMess message, bool guaranteed);
   void Deliver(TMess message);
@@ -151,6 +156,8 @@ class Multiplayer {
   std::vector<FoundSession> found_;
   std::vector<PlayerEntry> player_list_;
   TrafficStatistics statistics_;
+  int64_t empty_drain_ms_ = 0;  // the millisecond of the empty drains counted
+  int empty_drains_ = 0;
 };
 
 // The state of this run, which the built-in functions work on.

@@ -34,6 +34,15 @@ ENetAddress ToEnet(const NetAddress& address) {
 
 NetAddress FromEnet(const ENetAddress& address) { return {address.host, address.port}; }
 
+// "a.b.c.d".
+std::string AddressText(const NetAddress& address) {
+  char text[INET_ADDRSTRLEN] = {};
+  in_addr in{};
+  in.s_addr = address.host;
+  inet_ntop(AF_INET, &in, text, sizeof text);
+  return text;
+}
+
 }  // namespace
 
 bool ResolveAddress(const std::string& name, uint16_t port, NetAddress& address) {
@@ -49,14 +58,6 @@ bool ResolveAddress(const std::string& name, uint16_t port, NetAddress& address)
   }
   freeaddrinfo(found);
   return ok;
-}
-
-std::string AddressText(const NetAddress& address) {
-  char text[INET_ADDRSTRLEN] = {};
-  in_addr in{};
-  in.s_addr = address.host;
-  inet_ntop(AF_INET, &in, text, sizeof text);
-  return text;
 }
 
 std::string LocalIpAddress() {
@@ -179,11 +180,6 @@ void NetHost::CutOff(int peer) {
   if (ENetPeer* target = impl_->PeerAt(peer)) enet_peer_disconnect_now(target, 0);
 }
 
-NetAddress NetHost::PeerAddress(int peer) const {
-  ENetPeer* target = impl_->PeerAt(peer);
-  return target == nullptr ? NetAddress{} : FromEnet(target->address);
-}
-
 bool NetHost::SendDatagram(const NetAddress& to, std::span<const uint8_t> data) {
   ENetAddress target = ToEnet(to);
   ENetBuffer buffer;
@@ -191,8 +187,6 @@ bool NetHost::SendDatagram(const NetAddress& to, std::span<const uint8_t> data) 
   buffer.dataLength = data.size();
   return enet_socket_send(impl_->host->socket, &target, &buffer, 1) == int(data.size());
 }
-
-uint16_t NetHost::Port() const { return impl_->host->address.port; }
 
 // DatagramSocket ---------------------------------------------------------------
 

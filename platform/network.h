@@ -24,8 +24,6 @@ struct NetAddress {
 // Looks up [name] (dotted decimal or a host name) and sets [address] with
 // [port]. False when the name has no IPv4 address.
 bool ResolveAddress(const std::string& name, uint16_t port, NetAddress& address);
-// "a.b.c.d".
-std::string AddressText(const NetAddress& address);
 // This machine's first IPv4 address (by its host name) as dotted decimal
 // text, or "" when it has none.
 std::string LocalIpAddress();
@@ -76,12 +74,9 @@ class NetHost {
   void Disconnect(int peer);
   // Drops the connection at once, telling the peer without waiting.
   void CutOff(int peer);
-  // The peer's address.
-  NetAddress PeerAddress(int peer) const;
   // Sends a raw datagram from the host's own port.
   bool SendDatagram(const NetAddress& to, std::span<const uint8_t> data);
   void SetDatagramHandler(DatagramHandler handler);
-  uint16_t Port() const;
 
  private:
   struct Impl;

@@ -5,7 +5,8 @@
 # minimal ENet server and client doing the same exchange. Two figures per
 # side: the round trip of a guaranteed message echoed back, and the time
 # per guaranteed message of MESSAGES sent in a row (its inverse, messages
-# per second, is printed too). The sides run one after the other, ROUNDS
+# per second, is printed too), sent in batches of 1000 that the receiver
+# acknowledges. The sides run one after the other, ROUNDS
 # times; each figure is the median over the rounds and each ratio (vendrel
 # / enet, time; at most 1.2 is the goal) the median of the rounds' ratios.
 # Nothing is sent to any address but 127.0.0.1.
@@ -48,13 +49,14 @@ run_vendrel() {  # ROUND
   (cd "$work/client" && timeout 90 "$vrun" --headless --net-port "$port" ../game join \
      "$round_trips" "$messages" > /dev/null 2>&1) || true
   wait "$host" || true
-  awk -v r="$1" '$1 == "vendrel" && NF == 3 { print r, $1, $2, $3 }' "$work/client/output.txt"
+  if grep -q "timed out" "$work/client/output.txt"; then echo "round $1: vendrel timed out" >&2; fi
+  awk -v r="$1" '$1 == "vendrel" && $3 + 0 > 0 { print r, $1, $2, $3 }' "$work/client/output.txt"
   rm -rf "$work/host" "$work/client"
 }
 
 run_enet() {  # ROUND
   port=$(free_port)
-  timeout 90 "$peer" server "$port" "$messages" &
+  timeout 90 "$peer" server "$port" &
   server=$!
   timeout 90 "$peer" client "$port" "$round_trips" "$messages" |
     awk -v r="$1" '$1 == "enet" { print r, $1, $2, $3 }'

@@ -32,6 +32,15 @@ TEST(CommandLine, InputScriptFile) {
   EXPECT_EQ(ParseCommandLine({"--input"}).error, "option --input needs a value");
 }
 
+TEST(CommandLine, MultiplayerPortAndDiscoveryAddress) {
+  CommandLine line = ParseCommandLine({"--net-port", "4100", "--net-discovery", "127.0.0.1", "g"},
+                                      "--net-port 5000");
+  ASSERT_EQ(line.error, "");
+  EXPECT_EQ(line.options.net_port, 4100);
+  EXPECT_EQ(line.options.net_discovery, "127.0.0.1");
+  EXPECT_EQ(ParseCommandLine({"g"}).options.net_port, 0);  // the default port
+}
+
 TEST(CommandLine, NoGameMeansTheOwnFile) {
   CommandLine line = ParseCommandLine({"--headless"});
   EXPECT_EQ(line.error, "");
@@ -43,7 +52,8 @@ TEST(CommandLine, BadValuesAreErrors) {
   for (std::vector<std::string> arguments :
        {std::vector<std::string>{"--frames"}, {"--frames", "-1"}, {"--frames", "ten"},
         {"--seed", "-3"}, {"--screenshot", "5"}, {"--screenshot", "x:a.png"},
-        {"--screenshot", "5:"}, {"--bogus", "game"}}) {
+        {"--screenshot", "5:"}, {"--bogus", "game"}, {"--net-port", "0"},
+        {"--net-port", "65536"}, {"--net-port", "http"}, {"--net-discovery"}}) {
     EXPECT_NE(ParseCommandLine(arguments).error, "") << arguments[0];
   }
 }
