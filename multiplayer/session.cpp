@@ -1,6 +1,7 @@
 #include "multiplayer/session.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 
 namespace vendrel::multiplayer {

@@ -134,9 +134,10 @@ TEST_F(MultiplayerFunctionsTest, ASessionOfOnePlayer) {
 
 TEST_F(MultiplayerFunctionsTest, IpAddressIsDottedDecimalOrEmpty) {
   const std::string address = CallBuiltin("mplay_ipaddress", {}).str;
-  if (!address.empty())
+  if (!address.empty()) {
     EXPECT_TRUE(std::regex_match(address, std::regex(R"(\d{1,3}\.\d{1,3}\.\d{1,3}\.\d{1,3})")))
         << address;
+  }
 }
 
 }  // namespace
