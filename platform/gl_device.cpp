@@ -106,6 +106,14 @@ class GlDevice final : public GraphicsDevice {
   void EndScene() override { Flush(); }
   bool Present(const DeviceRect& source, const DeviceRect& dest,
                const PresentOptions& options) override;
+  // Parts of Present: the bound draw framebuffer filled with the border
+  // colour; a rectangle of [framebuffer] (rows from the top) onto the
+  // window's (rows from the bottom); the window's current picture made
+  // ready in window_framebuffer_.
+  void ClearToBorder(uint32_t border);
+  void BlitToWindow(GLuint framebuffer, const DeviceRect& source, const DeviceRect& dest,
+                    int client_height);
+  void KeepWindowPicture(int client_width, int client_height);
   void WaitForVerticalBlank() override;
   void Clear(bool target, bool zbuffer, uint32_t color, float z) override;
   void SetPresentedArea(const DeviceRect& area) override {
@@ -199,8 +207,12 @@ class GlDevice final : public GraphicsDevice {
   bool has_presented_area_ = false;
   int back_width_ = 0, back_height_ = 0;
   int swap_interval_ = -1;
+  int window_width_ = 0, window_height_ = 0;  // the client size last presented to
+  // The window's picture, kept only while partial presentations (screen
+  // transitions) build on it; whole ones go straight to the window.
   GLuint window_framebuffer_ = 0, window_color_ = 0;
-  int window_width_ = 0, window_height_ = 0;
+  int window_color_width_ = 0, window_color_height_ = 0;
+  bool window_picture_kept_ = false;
 
   std::vector<GlTexture> textures_;  // handle = index + 1
 
@@ -546,11 +558,74 @@ bool GlDevice::Present(const DeviceRect& source, const DeviceRect& dest,
   client_height = std::max(client_height, 1);
   glDisable(GL_SCISSOR_TEST);
 
-  // The window's picture is kept in a framebuffer of its own, so that a
-  // presentation of part of the back buffer leaves the rest of the window
-  // as it was, whatever the window system does with its buffers.
-  bool fill = options.fill_border;
-  if (client_width != window_width_ || client_height != window_height_) {
+  DeviceRect src = source;
+  src.x = std::clamp(src.x, 0, back_width_);
+  src.y = std::clamp(src.y, 0, back_height_);
+  src.width = std::clamp(src.width, 0, back_width_ - src.x);
+  src.height = std::clamp(src.height, 0, back_height_ - src.y);
+  const bool resized = client_width != window_width_ || client_height != window_height_;
+  window_width_ = client_width;
+  window_height_ = client_height;
+  if (options.fill_border || resized) {
+    // This presentation makes the whole picture: the back buffer goes
+    // straight to the window, turned over (the window's rows run from the
+    // bottom) and scaled in the same pass.
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    const bool covered = dest.x <= 0 && dest.y <= 0 && dest.x + dest.width >= client_width &&
+                         dest.y + dest.height >= client_height;
+    if (!covered || src.width <= 0 || src.height <= 0) ClearToBorder(options.border);
+    BlitToWindow(back_framebuffer_, src, dest, client_height);
+    window_picture_kept_ = false;
+  } else {
+    // Part of the window changes and the rest keeps what it shows: the
+    // picture is built in a framebuffer of its own, whatever the window
+    // system does with its buffers, and copied to the window whole.
+    KeepWindowPicture(client_width, client_height);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, window_framebuffer_);
+    if (src.width > 0 && src.height > 0 && dest.width > 0 && dest.height > 0) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, back_framebuffer_);
+      bool whole = dest.width % src.width == 0 && dest.height % src.height == 0;
+      glBlitFramebuffer(src.x, src.y, src.x + src.width, src.y + src.height, dest.x, dest.y,
+                        dest.x + dest.width, dest.y + dest.height, GL_COLOR_BUFFER_BIT,
+                        whole ? GL_NEAREST : GL_LINEAR);
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    BlitToWindow(window_framebuffer_, {0, 0, client_width, client_height},
+                 {0, 0, client_width, client_height}, client_height);
+  }
+  int interval = options.wait_for_vertical_blank ? 1 : 0;
+  if (interval != swap_interval_) {
+    SDL_GL_SetSwapInterval(interval);
+    swap_interval_ = interval;
+  }
+  SDL_GL_SwapWindow(sdl);
+  BindTarget();
+  return glGetError() == GL_NO_ERROR;
+}
+
+void GlDevice::ClearToBorder(uint32_t border) {
+  glClearColor(float((border >> 16) & 0xFF) / 255.0f, float((border >> 8) & 0xFF) / 255.0f,
+               float(border & 0xFF) / 255.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void GlDevice::BlitToWindow(GLuint framebuffer, const DeviceRect& source,
+                            const DeviceRect& dest, int client_height) {
+  if (source.width <= 0 || source.height <= 0 || dest.width <= 0 || dest.height <= 0) return;
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+  // Scaling by whole factors keeps pixels sharp; other factors smooth.
+  bool whole = dest.width % source.width == 0 && dest.height % source.height == 0;
+  glBlitFramebuffer(source.x, source.y, source.x + source.width, source.y + source.height,
+                    dest.x, client_height - dest.y, dest.x + dest.width,
+                    client_height - dest.y - dest.height, GL_COLOR_BUFFER_BIT,
+                    whole ? GL_NEAREST : GL_LINEAR);
+}
+
+void GlDevice::KeepWindowPicture(int client_width, int client_height) {
+  if (window_picture_kept_ && window_color_width_ == client_width &&
+      window_color_height_ == client_height)
+    return;
+  if (window_color_width_ != client_width || window_color_height_ != client_height) {
     if (window_framebuffer_) glDeleteFramebuffers(1, &window_framebuffer_);
     if (window_color_) glDeleteRenderbuffers(1, &window_color_);
     glGenRenderbuffers(1, &window_color_);
@@ -560,43 +635,17 @@ bool GlDevice::Present(const DeviceRect& source, const DeviceRect& dest,
     glBindFramebuffer(GL_FRAMEBUFFER, window_framebuffer_);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
                               window_color_);
-    window_width_ = client_width;
-    window_height_ = client_height;
-    fill = true;
+    window_color_width_ = client_width;
+    window_color_height_ = client_height;
   }
+  // Whole presentations went straight to the window. The software
+  // renderer, on a display or in memory, keeps the picture it last showed
+  // in the window's back buffer after the swap; it is taken from there.
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, window_framebuffer_);
-  if (fill) {
-    uint32_t border = options.border;
-    glClearColor(float((border >> 16) & 0xFF) / 255.0f, float((border >> 8) & 0xFF) / 255.0f,
-                 float(border & 0xFF) / 255.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-  }
-  DeviceRect src = source;
-  src.x = std::clamp(src.x, 0, back_width_);
-  src.y = std::clamp(src.y, 0, back_height_);
-  src.width = std::clamp(src.width, 0, back_width_ - src.x);
-  src.height = std::clamp(src.height, 0, back_height_ - src.y);
-  if (src.width > 0 && src.height > 0 && dest.width > 0 && dest.height > 0) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, back_framebuffer_);
-    // Scaling by whole factors keeps pixels sharp; other factors smooth.
-    bool whole = dest.width % src.width == 0 && dest.height % src.height == 0;
-    glBlitFramebuffer(src.x, src.y, src.x + src.width, src.y + src.height, dest.x, dest.y,
-                      dest.x + dest.width, dest.y + dest.height, GL_COLOR_BUFFER_BIT,
-                      whole ? GL_NEAREST : GL_LINEAR);
-  }
-  // The window's rows run from the bottom.
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, window_framebuffer_);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, client_width, client_height, 0, client_height, client_width, 0,
                     GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  int interval = options.wait_for_vertical_blank ? 1 : 0;
-  if (interval != swap_interval_) {
-    SDL_GL_SetSwapInterval(interval);
-    swap_interval_ = interval;
-  }
-  SDL_GL_SwapWindow(sdl);
-  BindTarget();
-  return glGetError() == GL_NO_ERROR;
+  window_picture_kept_ = true;
 }
 
 void GlDevice::WaitForVerticalBlank() {

@@ -1,6 +1,7 @@
 #include "runner/loading_screen.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -241,6 +242,20 @@ struct LoadingScreen {
 
 std::unique_ptr<LoadingScreen> g_screen;
 
+// A loading screen waits this long before its window opens: a load that is
+// over sooner shows none, since a window that flashes up and goes again
+// shows nothing a player can read and costs the start its time.
+constexpr std::chrono::milliseconds kLoadingScreenDelay{250};
+
+// The loading screen asked for and not open yet: what it will show.
+struct PendingScreen {
+  GameSettings settings;  // the fields the layout reads, the pictures included
+  bool debug = false;
+  std::chrono::steady_clock::time_point asked;
+};
+
+std::unique_ptr<PendingScreen> g_pending;
+
 // Opens the window for [settings]; leaves g_screen empty when there is no
 // display or the window cannot be made.
 void OpenLoadingScreen(const GameSettings& settings, bool debug) {
@@ -277,19 +292,38 @@ void Release(std::vector<uint8_t>& bytes) { std::vector<uint8_t>().swap(bytes); 
 void ShowLoadingScreen(bool debug) {
   HideLoadingScreen();
   GameSettings& settings = Settings();
-  OpenLoadingScreen(settings, debug);
-  // The loading screen has made its pictures from the stored ones; they are
-  // not needed again.
+  // The loading screen takes the stored pictures with it: the game does
+  // not need them again.
+  if (!platform::IsHeadless()) {
+    g_pending = std::make_unique<PendingScreen>();
+    GameSettings& shown = g_pending->settings;
+    shown.LoadingImage.swap(settings.LoadingImage);
+    shown.ProgressBackImage.swap(settings.ProgressBackImage);
+    shown.ProgressFrontImage.swap(settings.ProgressFrontImage);
+    shown.ShowProgressBar = settings.ShowProgressBar;
+    shown.ScaleProgressBar = settings.ScaleProgressBar;
+    shown.LoadingImageTransparent = settings.LoadingImageTransparent;
+    shown.LoadingImageAlpha = settings.LoadingImageAlpha;
+    g_pending->debug = debug;
+    g_pending->asked = std::chrono::steady_clock::now();
+  }
   Release(settings.LoadingImage);
   Release(settings.ProgressBackImage);
   Release(settings.ProgressFrontImage);
 }
 
-void HideLoadingScreen() { g_screen.reset(); }
+void HideLoadingScreen() {
+  g_pending.reset();
+  g_screen.reset();
+}
 
 bool LoadingScreenShown() { return g_screen != nullptr; }
 
 void ShowProgress(int percent, std::string_view text) {
+  if (g_pending && std::chrono::steady_clock::now() - g_pending->asked >= kLoadingScreenDelay) {
+    OpenLoadingScreen(g_pending->settings, g_pending->debug);
+    g_pending.reset();
+  }
   if (g_screen) {
     g_screen->percent = percent;
     g_screen->text = std::string(text);

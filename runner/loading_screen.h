@@ -93,14 +93,15 @@ int ProgressBarWidth(int percent, int back_width);
 // it (when visible). The label is drawn separately, since it needs a font.
 CBitmap32 ComposeLoadingFrame(const LoadingLayout& layout, int percent);
 
-// Sets the loading screen up from the running game's settings and shows it
-// at 0 percent, "Loading"; then releases the stored pictures from the
-// settings. [debug] shows the step names under the bar. A window that
-// cannot be opened leaves the run without a loading screen; headless runs
-// never open one.
+// Sets the loading screen up from the running game's settings and takes
+// the stored pictures from them. Its window opens at the first progress
+// step a quarter of a second or more after this call, so that a short load
+// shows none; it starts at 0 percent, "Loading". [debug] shows the step
+// names under the bar. A window that cannot be opened leaves the run
+// without a loading screen; headless runs never open one.
 void ShowLoadingScreen(bool debug);
 
-// Closes the loading screen, if it is open.
+// Closes the loading screen, if it is open, or forgets it if not yet.
 void HideLoadingScreen();
 
 // Whether the loading screen window is open.

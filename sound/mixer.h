@@ -26,13 +26,18 @@ inline constexpr int kMixBlock = 256;
 inline constexpr int kMaxVoices = 256;
 
 // Decoded samples, or a MIDI sequence with the synthesizer that plays it.
-// Immutable once handed over, but for the synthesizer, which only the
-// audio thread drives from then on.
+// The synthesizer, and with it the sound font, is made by the game thread
+// before the piece is first played (SoundEngine::Play), since a General MIDI
+// font is large; the audio thread meets the data only through commands
+// posted after that. Immutable from then on, but for the synthesizer,
+// which only the audio thread drives.
 struct SoundData {
   platform::DecodedAudio pcm;
   MidiSequence midi;
+  bool midi_file = false;  // [midi] holds the piece; [pcm] is empty
   std::unique_ptr<platform::MidiSynth> synth;
 
+  // Whether the mixer plays it as MIDI: a piece whose synthesizer exists.
   bool IsMidi() const { return synth != nullptr; }
 };
 

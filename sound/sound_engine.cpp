@@ -32,19 +32,27 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
 
 void RenderToDevice(void* user, float* out, int frames) { static_cast<Mixer*>(user)->Render(out, frames); }
 
+// Gives a MIDI piece its synthesizer, loading the sound font, unless it has
+// one. Only the samples of the presets the piece plays are read, and all of
+// them now, so that the audio thread never reads the font. Without a sound
+// font the piece stays silent.
+void MakeSynthesizer(SoundData& data, int sample_rate) {
+  if (!data.midi_file || data.synth) return;
+  data.synth = platform::MidiSynth::Create(sample_rate);
+  if (!data.synth) return;
+  // A preset missing from the font plays as the synthesizer's fallback.
+  for (const MidiPreset& preset : data.midi.PresetsPlayed())
+    data.synth->KeepPreset(preset.bank, preset.program);
+}
+
 }  // namespace
 
-std::unique_ptr<SoundData> DecodeSound(std::span<const uint8_t> bytes, std::string_view extension,
-                                       int sample_rate) {
+std::unique_ptr<SoundData> DecodeSound(std::span<const uint8_t> bytes, std::string_view extension) {
   auto data = std::make_unique<SoundData>();
   if (platform::DetectAudioFileKind(bytes, extension) == platform::AudioFileKind::Midi) {
     std::span<const uint8_t> smf = platform::StandardMidiData(bytes);
     if (smf.empty() || !data->midi.Parse(smf, nullptr)) return nullptr;
-    data->synth = platform::MidiSynth::Create(sample_rate);
-    if (!data->synth) return nullptr;
-    // A preset missing from the font plays as the synthesizer's fallback.
-    for (const MidiPreset& preset : data->midi.PresetsPlayed())
-      data->synth->KeepPreset(preset.bank, preset.program);
+    data->midi_file = true;
     return data;
   }
   if (!platform::DecodeAudio(bytes, extension, data->pcm, nullptr)) return nullptr;
@@ -155,7 +163,7 @@ int SoundEngine::AddMixedEntry(std::unique_ptr<SoundData> data, int kind) {
 
 int SoundEngine::LoadFromMemory(std::span<const uint8_t> bytes, std::string_view extension, int kind) {
   if (kind == 3) return -1;
-  std::unique_ptr<SoundData> data = DecodeSound(bytes, extension, mixer_.sample_rate());
+  std::unique_ptr<SoundData> data = DecodeSound(bytes, extension);
   if (!data) return -1;
   return AddMixedEntry(std::move(data), kind);
 }
@@ -174,7 +182,7 @@ int SoundEngine::LoadFromFile(const std::string& path, int kind) {
   std::string_view extension = path;
   size_t dot = path.find_last_of("./");
   extension = dot != std::string::npos && path[dot] == '.' ? extension.substr(dot) : std::string_view();
-  std::unique_ptr<SoundData> data = DecodeSound(bytes, extension, mixer_.sample_rate());
+  std::unique_ptr<SoundData> data = DecodeSound(bytes, extension);
   if (kind != 3 && data) return AddMixedEntry(std::move(data), kind);
   // The media player takes it (and plays nothing when it cannot decode it).
   int index = Allocate(3);
@@ -232,6 +240,7 @@ void SoundEngine::Play(int index, bool loop) {
   if (!Valid(index)) return;
   Poll();
   Entry& entry = entries_[size_t(index)];
+  if (entry.data) MakeSynthesizer(*entry.data, mixer_.sample_rate());
   if (entry.bus) {
     if (entry.kind == 1) {
       for (Entry& other : entries_)

@@ -163,8 +163,8 @@ class SoundEngine {
   uint32_t player_stop_mark_ = 0;
 };
 
-// Decodes a sound file for the mixer; null when it cannot be decoded.
-std::unique_ptr<SoundData> DecodeSound(std::span<const uint8_t> bytes, std::string_view extension,
-                                       int sample_rate);
+// Decodes a sound file for the mixer; null when it cannot be decoded. A
+// MIDI file is parsed only: its synthesizer is made when it first plays.
+std::unique_ptr<SoundData> DecodeSound(std::span<const uint8_t> bytes, std::string_view extension);
 
 }  // namespace vendrel::sound

@@ -4,9 +4,10 @@
 # - 1,000, 10,000 and 50,000 copies of one 32x32 sprite with alpha per
 #   frame at places that change every frame: Vendrel's sprite drawing
 #   (bench_sprites) against love.graphics.draw of the same image;
-# - 10,000 moving instances: a game (bench/sprites/game) whose instances
-#   move by their speed vectors, run by vrun through the real game loop and
-#   room drawing, against 10,000 Lua objects updated and drawn by LÖVE.
+# - 0 (an empty frame), 1,000 and 10,000 moving instances: a game
+#   (bench/sprites/game) whose instances move by their speed vectors, run
+#   by vrun through the real game loop and room drawing, against as many
+#   Lua objects updated and drawn by LÖVE.
 # Same window size (800 by 600), linear filtering and no vertical sync on
 # both sides; every frame is timed up to and including its presentation.
 # Both draw on the same OpenGL: under Xvfb when xvfb-run exists, else SDL's
@@ -57,16 +58,18 @@ round=1
 while [ "$round" -le "$rounds" ]; do
   run "$harness" "$frames" |
     awk -v r="$round" '$1 == "vendrel" { print r, "vendrel sprites", $2, $3, $4 }' >> "$work/results"
-  rm -f "$work/result.txt"
   # The game has no sounds; SDL's dummy audio keeps a machine without a
   # sound card from stopping its start.
-  (cd "$work" && SDL_AUDIODRIVER=dummy run "$vrun" bench.game "$frames" > /dev/null 2>&1) || true
-  [ -f "$work/result.txt" ] || { echo "the benchmark game wrote no result" >&2; exit 1; }
-  awk -v r="$round" 'NR == 1 { n = $3; next } { t[NR - 1] = $1 }
-       END { m = NR - 1; for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++)
-               if (t[j] < t[i]) { x = t[i]; t[i] = t[j]; t[j] = x }
-             median = m % 2 ? t[(m + 1) / 2] : (t[m / 2] + t[m / 2 + 1]) / 2
-             print r, "vendrel instances", n, median, "-" }' "$work/result.txt" >> "$work/results"
+  for balls in 0 1000 10000; do
+    rm -f "$work/result.txt"
+    (cd "$work" && SDL_AUDIODRIVER=dummy run "$vrun" bench.game "$frames" "$balls" > /dev/null 2>&1) || true
+    [ -f "$work/result.txt" ] || { echo "the benchmark game wrote no result" >&2; exit 1; }
+    awk -v r="$round" 'NR == 1 { n = $3; next } { t[NR - 1] = $1 }
+         END { m = NR - 1; for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++)
+                 if (t[j] < t[i]) { x = t[i]; t[i] = t[j]; t[j] = x }
+               median = m % 2 ? t[(m + 1) / 2] : (t[m / 2] + t[m / 2 + 1]) / 2
+               print r, "vendrel instances", n, median, "-" }' "$work/result.txt" >> "$work/results"
+  done
   if $has_love; then
     run love "$here/love" "$work/sprite.png" "$frames" 2> /dev/null |
       awk -v r="$round" '$1 == "love" { print r, "love", $2, $3, $4, $5 }' >> "$work/results"

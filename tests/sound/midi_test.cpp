@@ -3,6 +3,9 @@
 // installed.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "platform/audio_decoders.h"
 #include "sound/sound_engine.h"
 #include "sound_test_support.h"
@@ -83,6 +86,27 @@ TEST_F(Midi, MusicReplacesMidiMusic) {
   // Only the wave is left once the released notes have faded.
   Stereo out = RenderFrames(engine, 100);
   EXPECT_NEAR(out.L(50), 0.25, 1e-4);
+}
+
+// The sound font is read when a piece first plays, not when it is loaded:
+// a font that only appears between the two is the one that sounds.
+TEST_F(Midi, TheSoundFontIsReadWhenThePieceFirstPlays) {
+  const std::string font = platform::GeneralMidiSoundFontPath();
+  const char* configured = std::getenv("VENDREL_SOUNDFONT");
+  const std::string saved = configured ? configured : "";
+  SoundEngine engine(kRate);
+  setenv("VENDREL_SOUNDFONT", "/nonexistent/font.sf2", 1);
+  int s = engine.LoadFromMemory(Piece(), ".mid", 1);
+  setenv("VENDREL_SOUNDFONT", font.c_str(), 1);
+  ASSERT_GE(s, 0);
+  engine.Play(s, false);
+  std::vector<float> left = RenderFrames(engine, kRate / 2).Left();
+  if (configured) {
+    setenv("VENDREL_SOUNDFONT", saved.c_str(), 1);
+  } else {
+    unsetenv("VENDREL_SOUNDFONT");
+  }
+  EXPECT_GT(Rms(left, kRate * 3 / 10, kRate * 9 / 20), 1e-3);
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 --   "love sprites <N> <median ms> <processor ms> <frames>" for N = 1,000,
 --   10,000 and 50,000 sprites at ((i * 7919 + f * 13) mod 768,
 --   (i * 104729 + f * 7) mod 568) in frame f, and
---   "love instances <N> <median ms> <processor ms> <frames>" for 10,000
---   objects that each move by their own speed vector every frame, updated
---   in Lua and then drawn.
+--   "love instances <N> <median ms> <processor ms> <frames>" for 0 (an
+--   empty frame), 1,000 and 10,000 objects that each move by their own
+--   speed vector every frame, updated in Lua and then drawn.
 -- Usage: love bench/sprites/love IMAGE_FILE [FRAMES]
 local kWarmUp = 5
 
@@ -53,23 +53,25 @@ function love.run()
 
   -- The game's instances: at ((i * 7919) mod 768, (i * 104729) mod 568),
   -- speed 1 + (i mod 3) in direction (i * 37) mod 360 degrees
-  -- (counter-clockwise, y down).
-  local objects = {}
-  for i = 0, 9999 do
-    local speed, direction = 1 + i % 3, math.rad((i * 37) % 360)
-    objects[i + 1] = {x = (i * 7919) % 768, y = (i * 104729) % 568,
-                      hspeed = speed * math.cos(direction), vspeed = -speed * math.sin(direction)}
-  end
-  local median, processor = time(function()
-    for _, o in ipairs(objects) do
-      o.x = o.x + o.hspeed
-      o.y = o.y + o.vspeed
+  -- (counter-clockwise, y down); 0 of them times an empty frame.
+  for _, count in ipairs({0, 1000, 10000}) do
+    local objects = {}
+    for i = 0, count - 1 do
+      local speed, direction = 1 + i % 3, math.rad((i * 37) % 360)
+      objects[i + 1] = {x = (i * 7919) % 768, y = (i * 104729) % 568,
+                        hspeed = speed * math.cos(direction), vspeed = -speed * math.sin(direction)}
     end
-    love.graphics.origin()
-    love.graphics.clear(0, 0, 0, 1)
-    for _, o in ipairs(objects) do love.graphics.draw(image, o.x, o.y) end
-    love.graphics.present()
-  end)
-  print(string.format("love instances %d %.3f %.3f %d", #objects, median, processor, frames))
+    local median, processor = time(function()
+      for _, o in ipairs(objects) do
+        o.x = o.x + o.hspeed
+        o.y = o.y + o.vspeed
+      end
+      love.graphics.origin()
+      love.graphics.clear(0, 0, 0, 1)
+      for _, o in ipairs(objects) do love.graphics.draw(image, o.x, o.y) end
+      love.graphics.present()
+    end)
+    print(string.format("love instances %d %.3f %.3f %d", count, median, processor, frames))
+  end
   return function() return 0 end
 end
