@@ -441,11 +441,12 @@ bool CDS_Map::Read(std::string_view text) {
 // Priority queue -------------------------------------------------------------
 //
 // The pairs stay in the flat arrays that the specified scans walk (removal
-// moves the last pair into the gap), and two ordered indexes over positions
-// answer the scans in O(log n):
+// moves the last pair into the gap), and indexes from each distinct exact
+// priority (and value) to the positions holding it answer the scans in
+// O(log n):
 // - the first pair whose value compares equal to v: the values equal to v
 //   form one run of the exact order, so the answer is the smallest position
-//   among the first entries of the distinct values in that run;
+//   among the distinct values in that run;
 // - the scan for the minimum priority keeps the first pair that is smaller
 //   than the best so far. When no other priority is within the tolerance of
 //   the exact minimum m, that is the earliest pair holding exactly m (every
@@ -453,13 +454,66 @@ bool CDS_Map::Read(std::string_view text) {
 //   is smaller). Otherwise, or with a NaN priority (which compares unequal
 //   to everything), the scan itself runs. The maximum is symmetric.
 
+void CDS_Priority::Positions::Insert(int64_t position) {
+  if (position < least_) std::swap(position, least_);
+  if (many_) {
+    many_->insert(position);
+  } else if (sorted_.size() < kMaxSorted) {
+    sorted_.insert(std::upper_bound(sorted_.begin(), sorted_.end(), position), position);
+  } else {
+    many_ = std::make_unique<std::set<int64_t>>(sorted_.begin(), sorted_.end());
+    many_->insert(position);
+    sorted_ = {};
+  }
+}
+
+bool CDS_Priority::Positions::Erase(int64_t position) {
+  if (position == least_) {
+    if (many_ && !many_->empty()) {
+      least_ = *many_->begin();
+      many_->erase(many_->begin());
+    } else if (!sorted_.empty()) {
+      least_ = sorted_.front();
+      sorted_.erase(sorted_.begin());
+    } else {
+      return false;
+    }
+  } else if (many_) {
+    many_->erase(position);
+  } else {
+    sorted_.erase(std::lower_bound(sorted_.begin(), sorted_.end(), position));
+  }
+  return true;
+}
+
+void CDS_Priority::Positions::MoveLast(int64_t last, int64_t to) {
+  if (last == least_) {
+    least_ = to;  // nothing above the last position: it was alone
+    return;
+  }
+  if (many_)
+    many_->erase(std::prev(many_->end()));
+  else
+    sorted_.pop_back();
+  Insert(to);
+}
+
+CDS_Priority::Index::iterator CDS_Priority::IndexAt(Index& index, const RValue& key,
+                                                    int64_t position) {
+  auto [entry, fresh] = index.try_emplace(key, position);
+  if (!fresh) entry->second.Insert(position);
+  return entry;
+}
+
+void CDS_Priority::Unindex(Index& index, Index::iterator entry, int64_t position) {
+  if (!entry->second.Erase(position)) index.erase(entry);
+}
+
 void CDS_Priority::Clear() {
   by_value_.clear();
+  value_index_built_ = false;
   by_priority_.clear();
-  value_nodes_.clear();
-  priority_nodes_.clear();
-  values_.clear();
-  priorities_.clear();
+  slots_.clear();
   nan_priorities_ = 0;
 }
 
@@ -467,120 +521,98 @@ static bool IsNanPriority(const RValue& priority) {
   return priority.IsReal() && std::isnan(priority.real);
 }
 
-void CDS_Priority::Insert(int64_t position) {
-  const RValue& priority = priorities_[size_t(position)];
-  value_nodes_[size_t(position)] = by_value_.insert({values_[size_t(position)], position}).first;
-  priority_nodes_[size_t(position)] = by_priority_.insert({priority, position}).first;
+void CDS_Priority::Add(const RValue& value, const RValue& priority) {
+  const int64_t position = Size();
+  Slot& slot = slots_.emplace_back();
+  slot.value = value;
+  slot.priority = IndexAt(by_priority_, priority, position);
+  if (value_index_built_) slot.value_entry = IndexAt(by_value_, value, position);
   if (IsNanPriority(priority)) ++nan_priorities_;
 }
 
-void CDS_Priority::Add(const RValue& value, const RValue& priority) {
-  values_.push_back(value);
-  priorities_.push_back(priority);
-  value_nodes_.emplace_back();
-  priority_nodes_.emplace_back();
-  Insert(Size() - 1);
-}
-
-void CDS_Priority::Renumber(Index& index, std::vector<Index::iterator>& nodes, int64_t from,
-                            int64_t to) {
-  // The entry keeps its key; among equal keys its place may change, which
-  // the hint (its old neighbour) usually gets right at once.
-  Index::iterator old = nodes[size_t(from)];
-  Index::iterator hint = std::next(old);
-  Index::node_type node = index.extract(old);
-  node.value().position = to;
-  nodes[size_t(to)] = index.insert(hint, std::move(node));
-}
-
 void CDS_Priority::RemoveAt(int64_t position) {
-  int64_t last = Size() - 1;
-  if (IsNanPriority(priorities_[size_t(position)])) --nan_priorities_;
-  by_value_.erase(value_nodes_[size_t(position)]);
-  by_priority_.erase(priority_nodes_[size_t(position)]);
+  const int64_t last = Size() - 1;
+  Slot& slot = slots_[size_t(position)];
+  __builtin_prefetch(&*slots_.back().priority);  // renumbered below
+  if (IsNanPriority(slot.priority->first)) --nan_priorities_;
+  Unindex(by_priority_, slot.priority, position);
+  if (value_index_built_) Unindex(by_value_, slot.value_entry, position);
   if (position != last) {
-    values_[size_t(position)] = std::move(values_[size_t(last)]);
-    priorities_[size_t(position)] = std::move(priorities_[size_t(last)]);
-    Renumber(by_value_, value_nodes_, last, position);
-    Renumber(by_priority_, priority_nodes_, last, position);
+    slot = std::move(slots_.back());
+    slot.priority->second.MoveLast(last, position);
+    if (value_index_built_) slot.value_entry->second.MoveLast(last, position);
   }
-  values_.pop_back();
-  priorities_.pop_back();
-  value_nodes_.pop_back();
-  priority_nodes_.pop_back();
+  slots_.pop_back();
+}
+
+const CDS_Priority::Index& CDS_Priority::ValueIndex() const {
+  if (!value_index_built_) {
+    by_value_.clear();
+    for (size_t i = 0; i < slots_.size(); ++i)
+      slots_[i].value_entry = IndexAt(by_value_, slots_[i].value, int64_t(i));
+    value_index_built_ = true;
+  }
+  return by_value_;
 }
 
 int64_t CDS_Priority::FindValuePosition(const RValue& value) const {
-  // Step back to the first exact value of the run that compares equal.
-  auto it = by_value_.lower_bound(Probe{&value, std::numeric_limits<int64_t>::min()});
-  while (it != by_value_.begin()) {
-    auto previous = std::prev(it);
-    if (CompareValues(previous->key, value) != 0) break;
-    // Jump to the first entry of that exact value.
-    it = by_value_.lower_bound(Probe{&previous->key, std::numeric_limits<int64_t>::min()});
-  }
+  const Index& index = ValueIndex();
+  auto it = index.lower_bound(value);
+  while (it != index.begin() && CompareValues(std::prev(it)->first, value) == 0) --it;
   int64_t best = -1;
-  while (it != by_value_.end()) {
-    if (CompareValues(it->key, value) != 0) break;
-    if (best < 0 || it->position < best) best = it->position;
-    // Skip the later entries of the same exact value: their positions are
-    // larger.
-    auto next = std::next(it);
-    if (next != by_value_.end() && ExactCompare(next->key, it->key) == 0)
-      next = by_value_.upper_bound(Probe{&it->key, std::numeric_limits<int64_t>::max()});
-    it = next;
-  }
+  for (; it != index.end() && CompareValues(it->first, value) == 0; ++it)
+    if (best < 0 || it->second.Least() < best) best = it->second.Least();
   return best;
 }
 
 int64_t CDS_Priority::ScanForExtreme(int wanted_sign) const {
-  if (values_.empty()) return -1;
+  if (slots_.empty()) return -1;
   int64_t best = 0;
   for (int64_t i = 1; i < Size(); ++i)
-    if (CompareValues(priorities_[size_t(i)], priorities_[size_t(best)]) == wanted_sign)
-      best = i;
+    if (CompareValues(PriorityAt(i), PriorityAt(best)) == wanted_sign) best = i;
   return best;
 }
 
 int64_t CDS_Priority::MinPosition() const {
-  if (values_.empty()) return -1;
+  if (slots_.empty()) return -1;
   if (nan_priorities_ > 0) return ScanForExtreme(-1);
   auto first = by_priority_.begin();
-  // The first entry of another exact value: usually the very next one.
   auto next = std::next(first);
-  if (next != by_priority_.end() && ExactCompare(next->key, first->key) == 0)
-    next = by_priority_.upper_bound(Probe{&first->key, std::numeric_limits<int64_t>::max()});
-  if (next != by_priority_.end() && CompareValues(next->key, first->key) == 0)
-    return ScanForExtreme(-1);
-  return first->position;
+  if (next != by_priority_.end()) {
+    if (CompareValues(next->first, first->first) == 0) return ScanForExtreme(-1);
+    // Queues are often emptied in order: the next minimum's pair is
+    // fetched while this one is handled.
+    __builtin_prefetch(&slots_[size_t(next->second.Least())]);
+  }
+  return first->second.Least();
 }
 
 int64_t CDS_Priority::MaxPosition() const {
-  if (values_.empty()) return -1;
+  if (slots_.empty()) return -1;
   if (nan_priorities_ > 0) return ScanForExtreme(1);
   auto last = std::prev(by_priority_.end());
-  // The earliest entry holding exactly the maximum.
-  auto first = last;
-  if (first != by_priority_.begin() && ExactCompare(std::prev(first)->key, last->key) == 0)
-    first = by_priority_.lower_bound(Probe{&last->key, std::numeric_limits<int64_t>::min()});
-  if (first != by_priority_.begin() && CompareValues(std::prev(first)->key, last->key) == 0)
-    return ScanForExtreme(1);
-  return first->position;
+  if (last != by_priority_.begin()) {
+    auto previous = std::prev(last);
+    if (CompareValues(previous->first, last->first) == 0) return ScanForExtreme(1);
+    __builtin_prefetch(&slots_[size_t(previous->second.Least())]);
+  }
+  return last->second.Least();
 }
 
 void CDS_Priority::ChangePriority(const RValue& value, const RValue& priority) {
-  int64_t position = FindValuePosition(value);
+  const int64_t position = FindValuePosition(value);
   if (position < 0) return;
-  if (IsNanPriority(priorities_[size_t(position)])) --nan_priorities_;
-  by_priority_.erase(priority_nodes_[size_t(position)]);
-  priorities_[size_t(position)] = priority;
-  priority_nodes_[size_t(position)] = by_priority_.insert({priority, position}).first;
+  Slot& slot = slots_[size_t(position)];
+  __builtin_prefetch(&*slots_.back().priority);  // renumbered below
+  if (IsNanPriority(slot.priority->first)) --nan_priorities_;
+  Unindex(by_priority_, slot.priority, position);
+  slot.priority = IndexAt(by_priority_, priority, position);
   if (IsNanPriority(priority)) ++nan_priorities_;
 }
 
 RValue CDS_Priority::FindPriority(const RValue& value) const {
   int64_t position = FindValuePosition(value);
-  return position >= 0 ? priorities_[size_t(position)] : RValue();
+  return position >= 0 ? PriorityAt(position) : RValue();
 }
 
 void CDS_Priority::DeleteValue(const RValue& value) {
@@ -591,35 +623,35 @@ void CDS_Priority::DeleteValue(const RValue& value) {
 RValue CDS_Priority::DeleteMin() {
   int64_t position = MinPosition();
   if (position < 0) return RValue();
-  RValue value = values_[size_t(position)];
+  RValue value = std::move(slots_[size_t(position)].value);
   RemoveAt(position);
   return value;
 }
 
 RValue CDS_Priority::FindMin() const {
   int64_t position = MinPosition();
-  return position >= 0 ? values_[size_t(position)] : RValue();
+  return position >= 0 ? slots_[size_t(position)].value : RValue();
 }
 
 RValue CDS_Priority::DeleteMax() {
   int64_t position = MaxPosition();
   if (position < 0) return RValue();
-  RValue value = values_[size_t(position)];
+  RValue value = std::move(slots_[size_t(position)].value);
   RemoveAt(position);
   return value;
 }
 
 RValue CDS_Priority::FindMax() const {
   int64_t position = MaxPosition();
-  return position >= 0 ? values_[size_t(position)] : RValue();
+  return position >= 0 ? slots_[size_t(position)].value : RValue();
 }
 
 std::string CDS_Priority::Write() const {
   RecordWriter writer(kPriorityCode);
-  writer.Count(values_.size());
-  for (size_t i = 0; i < values_.size(); ++i) {
-    writer.Value(values_[i]);
-    writer.Value(priorities_[i]);
+  writer.Count(slots_.size());
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    writer.Value(slots_[i].value);
+    writer.Value(PriorityAt(int64_t(i)));
   }
   return writer.Hex();
 }
@@ -634,11 +666,8 @@ bool CDS_Priority::Read(std::string_view text) {
     if (!reader.Value(values[i]) || !reader.Value(priorities[i])) return false;
   if (!reader.AtEnd()) return false;
   Clear();
-  values_ = std::move(values);
-  priorities_ = std::move(priorities);
-  value_nodes_.resize(values_.size());
-  priority_nodes_.resize(values_.size());
-  for (int64_t i = 0; i < Size(); ++i) Insert(i);
+  slots_.reserve(count);
+  for (size_t i = 0; i < count; ++i) Add(values[i], priorities[i]);
   return true;
 }
 

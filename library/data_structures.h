@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <queue>
 #include <set>
@@ -134,7 +135,7 @@ class CDS_Map {
 class CDS_Priority {
  public:
   void Clear();
-  int64_t Size() const { return int64_t(values_.size()); }
+  int64_t Size() const { return int64_t(slots_.size()); }
   void Add(const RValue& value, const RValue& priority);
   void ChangePriority(const RValue& value, const RValue& priority);
   RValue FindPriority(const RValue& value) const;
@@ -148,53 +149,63 @@ class CDS_Priority {
   bool Read(std::string_view text);
 
  private:
-  // An index entry: a copy of a value or priority and its array position,
-  // ordered by the exact order of the value, then by position, so the
-  // earliest of equal values comes first. Keeping the key in the node keeps
-  // every comparison inside the tree.
-  struct Entry {
-    RValue key;
-    int64_t position;
-  };
-  struct Probe {
-    const RValue* key;
-    int64_t position;
-  };
-  struct EntryLess {
-    using is_transparent = void;
-    static bool Less(const RValue& a, int64_t pa, const RValue& b, int64_t pb) {
-      int order = ExactCompare(a, b);
-      return order != 0 ? order < 0 : pa < pb;
-    }
-    bool operator()(const Entry& a, const Entry& b) const {
-      return Less(a.key, a.position, b.key, b.position);
-    }
-    bool operator()(const Probe& a, const Entry& b) const {
-      return Less(*a.key, a.position, b.key, b.position);
-    }
-    bool operator()(const Entry& a, const Probe& b) const {
-      return Less(a.key, a.position, *b.key, b.position);
-    }
-  };
-  using Index = std::set<Entry, EntryLess>;
+  // The array positions holding one exact key: the smallest inline, the
+  // rest (exact ties, usually none or few) in a sorted array while small,
+  // in a set beyond that.
+  class Positions {
+   public:
+    explicit Positions(int64_t position) : least_(position) {}
+    int64_t Least() const { return least_; }
+    void Insert(int64_t position);
+    // Removes [position]; false when none is left.
+    bool Erase(int64_t position);
+    // The pair at [last], the greatest position of all, moved to [to].
+    void MoveLast(int64_t last, int64_t to);
 
-  void Insert(int64_t position);
+   private:
+    static constexpr size_t kMaxSorted = 64;
+    int64_t least_;
+    std::vector<int64_t> sorted_;  // while few
+    std::unique_ptr<std::set<int64_t>> many_;
+  };
+  struct ExactLess {
+    bool operator()(const RValue& a, const RValue& b) const {
+      // Two reals that are numbers, the usual case, without a call.
+      if (a.IsReal() && b.IsReal() && a.real == a.real && b.real == b.real) return a.real < b.real;
+      return ExactCompare(a, b) < 0;
+    }
+  };
+  // Each distinct exact key with the positions holding it.
+  using Index = std::map<RValue, Positions, ExactLess>;
+  // One pair: the value, and its entries in the indexes (the priority is
+  // the key of its entry). Moving the last pair into a gap rewrites one
+  // number in each entry instead of re-sorting anything.
+  struct Slot {
+    RValue value;
+    Index::iterator priority;
+    Index::iterator value_entry;  // while the by-value index exists
+  };
+
+  static Index::iterator IndexAt(Index& index, const RValue& key, int64_t position);
+  static void Unindex(Index& index, Index::iterator entry, int64_t position);
+  const RValue& PriorityAt(int64_t position) const {
+    return slots_[size_t(position)].priority->first;
+  }
   void RemoveAt(int64_t position);
-  // Gives the index entries of [from] the array position [to].
-  void Renumber(Index& index, std::vector<Index::iterator>& nodes, int64_t from, int64_t to);
+  // The by-value index is made by the first search by value (a queue used
+  // only through its priorities never pays for it) and kept up to date
+  // from then on.
+  const Index& ValueIndex() const;
   // The position the specified linear scans choose, or -1.
   int64_t FindValuePosition(const RValue& value) const;
   int64_t MinPosition() const;
   int64_t MaxPosition() const;
   int64_t ScanForExtreme(int wanted_sign) const;
 
-  std::vector<RValue> values_;
-  std::vector<RValue> priorities_;
-  Index by_value_;
+  mutable std::vector<Slot> slots_;  // value_entry is filled by ValueIndex
   Index by_priority_;
-  // The index entries of each position, for removal without a search.
-  std::vector<Index::iterator> value_nodes_;
-  std::vector<Index::iterator> priority_nodes_;
+  mutable Index by_value_;
+  mutable bool value_index_built_ = false;
   int64_t nan_priorities_ = 0;  // a NaN priority defeats the indexed answers
 };
 

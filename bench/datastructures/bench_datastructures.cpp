@@ -79,12 +79,16 @@ void BenchmarkMap(const char* kind, const std::vector<Key>& keys,
   if (map.Size() != 0 || !reference.empty()) std::printf("error: maps not empty\n");
 }
 
-void BenchmarkPriority(size_t count) {
-  std::mt19937 random(11);
-  std::uniform_real_distribution<double> uniform(0, 1e9);
-  std::vector<double> priorities(count);
-  for (double& priority : priorities) priority = uniform(random);
+// Keeps the compiler from hoisting a read of [object] out of a loop.
+template <class T>
+void Clobber(T& object) {
+  asm volatile("" : : "g"(&object) : "memory");
+}
 
+// The operations on priorities alone, against one std::multimap from
+// priority to value.
+void BenchmarkPriorityOrder(const std::vector<double>& priorities) {
+  const size_t count = priorities.size();
   vendrel::library::CDS_Priority queue;
   std::multimap<double, double> reference;
 
@@ -94,6 +98,32 @@ void BenchmarkPriority(size_t count) {
   start = Clock::now();
   for (size_t i = 0; i < count; ++i) reference.emplace(priorities[i], double(i));
   Report("priority add", count, ours, Seconds(start));
+
+  start = Clock::now();
+  for (size_t i = 0; i < count; ++i) {
+    Clobber(queue);
+    Use(queue.FindMin());
+  }
+  ours = Seconds(start);
+  start = Clock::now();
+  for (size_t i = 0; i < count; ++i) {
+    Clobber(reference);
+    g_sink += reference.begin()->second;
+  }
+  Report("priority find_min", count, ours, Seconds(start));
+
+  start = Clock::now();
+  for (size_t i = 0; i < count; ++i) {
+    Clobber(queue);
+    Use(queue.FindMax());
+  }
+  ours = Seconds(start);
+  start = Clock::now();
+  for (size_t i = 0; i < count; ++i) {
+    Clobber(reference);
+    g_sink += std::prev(reference.end())->second;
+  }
+  Report("priority find_max", count, ours, Seconds(start));
 
   start = Clock::now();
   for (size_t i = 0; i < count; ++i) {
@@ -115,6 +145,16 @@ void BenchmarkPriority(size_t count) {
   Report("priority delete_min/max + add", count, ours, Seconds(start));
 
   start = Clock::now();
+  while (size_t(queue.Size()) > count / 2) Use(queue.DeleteMax());
+  ours = Seconds(start);
+  start = Clock::now();
+  while (reference.size() > count / 2) {
+    g_sink += std::prev(reference.end())->second;
+    reference.erase(std::prev(reference.end()));
+  }
+  Report("priority delete_max to half", count / 2, ours, Seconds(start));
+
+  start = Clock::now();
   while (queue.Size() > 0) Use(queue.DeleteMin());
   ours = Seconds(start);
   start = Clock::now();
@@ -122,7 +162,63 @@ void BenchmarkPriority(size_t count) {
     g_sink += reference.begin()->second;
     reference.erase(reference.begin());
   }
-  Report("priority delete_min until empty", count, ours, Seconds(start));
+  Report("priority delete_min until empty", count / 2, ours, Seconds(start));
+}
+
+// The operations that find a pair by its value, against a std::multimap
+// from priority to value plus one from value to the entry by priority.
+void BenchmarkPriorityByValue(const std::vector<double>& priorities) {
+  const size_t count = priorities.size();
+  std::vector<size_t> order(count);
+  for (size_t i = 0; i < count; ++i) order[i] = i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(5));
+
+  vendrel::library::CDS_Priority queue;
+  std::multimap<double, double> by_priority;
+  std::multimap<double, std::multimap<double, double>::iterator> by_value;
+  for (size_t i = 0; i < count; ++i) {
+    queue.Add(RValue(double(i)), RValue(priorities[i]));
+    by_value.emplace(double(i), by_priority.emplace(priorities[i], double(i)));
+  }
+
+  auto start = Clock::now();
+  for (size_t i : order) Use(queue.FindPriority(RValue(double(i))));
+  double ours = Seconds(start);
+  start = Clock::now();
+  for (size_t i : order) g_sink += by_value.find(double(i))->second->first;
+  Report("priority find_priority", count, ours, Seconds(start));
+
+  start = Clock::now();
+  for (size_t i : order) queue.ChangePriority(RValue(double(i)), RValue(priorities[i] + 1));
+  ours = Seconds(start);
+  start = Clock::now();
+  for (size_t i : order) {
+    auto found = by_value.find(double(i));
+    by_priority.erase(found->second);
+    found->second = by_priority.emplace(priorities[i] + 1, double(i));
+  }
+  Report("priority change_priority", count, ours, Seconds(start));
+
+  start = Clock::now();
+  for (size_t i : order) queue.DeleteValue(RValue(double(i)));
+  ours = Seconds(start);
+  start = Clock::now();
+  for (size_t i : order) {
+    auto found = by_value.find(double(i));
+    by_priority.erase(found->second);
+    by_value.erase(found);
+  }
+  Report("priority delete_value", count, ours, Seconds(start));
+  if (queue.Size() != 0 || !by_priority.empty()) std::printf("error: queues not empty\n");
+}
+
+void BenchmarkPriority(size_t count) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> uniform(0, 1e9);
+  std::vector<double> priorities(count);
+  for (double& priority : priorities) priority = uniform(random);
+  BenchmarkPriorityOrder(priorities);
+  BenchmarkPriorityByValue(priorities);
 }
 
 }  // namespace

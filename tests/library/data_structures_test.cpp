@@ -514,6 +514,90 @@ TEST_F(DataStructureFunctions, PriorityMatchesTheLinearScansUnderRandomOperation
   }
 }
 
+// Scripted operations on exact ties and removals, each result and the
+// order the queue drains in checked against the linear scans.
+TEST_F(DataStructureFunctions, PriorityTiesAndDeletesFollowTheArrayOrder) {
+  struct Step {
+    char operation;  // a: add, c: change priority, v: delete value, n/x: delete min/max
+    RValue value;
+    RValue priority;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  std::vector<Case> cases = {
+      {"one priority for all",
+       {{'a', S("a"), R(5)}, {'a', S("b"), R(5)}, {'a', S("c"), R(5)}, {'a', S("d"), R(5)},
+        {'a', S("e"), R(5)}, {'n', {}, {}}, {'x', {}, {}}, {'n', {}, {}}}},
+      {"the last pair moves in front of its equals",
+       {{'a', S("a"), R(1)}, {'a', S("b"), R(1)}, {'a', S("c"), R(2)}, {'a', S("d"), R(1)},
+        {'v', S("a"), {}}, {'n', {}, {}}, {'x', {}, {}}}},
+      {"removing the first of two equal values",
+       {{'a', R(7), R(3)}, {'a', R(8), R(3)}, {'a', R(7), R(1)}, {'a', R(9), R(3)},
+        {'v', R(7), {}}, {'n', {}, {}}, {'v', R(7), {}}, {'x', {}, {}}}},
+      {"a change onto an existing tie",
+       {{'a', S("p"), R(4)}, {'a', S("q"), R(2)}, {'a', S("r"), R(4)}, {'a', S("s"), R(3)},
+        {'c', S("s"), R(4)}, {'x', {}, {}}, {'c', S("q"), R(4)}, {'x', {}, {}}, {'n', {}, {}}}},
+      {"string priorities and reals tied",
+       {{'a', R(1), S("k")}, {'a', R(2), R(0)}, {'a', R(3), S("k")}, {'a', R(4), R(0)},
+        {'a', R(5), S("a")}, {'x', {}, {}}, {'n', {}, {}}, {'v', R(5), {}}, {'x', {}, {}}}},
+      {"searches by value before and after more adds",
+       {{'a', R(1), R(2)}, {'a', R(2), R(2)}, {'c', R(2), R(1)}, {'a', R(2), R(1)},
+        {'a', R(1), R(1)}, {'n', {}, {}}, {'c', R(1), R(0)}, {'v', R(2), {}}, {'a', R(3), R(0)},
+        {'x', {}, {}}}},
+      {"deletes down to empty and refilled",
+       {{'a', S("a"), R(1)}, {'a', S("b"), R(1)}, {'n', {}, {}}, {'n', {}, {}}, {'n', {}, {}},
+        {'x', {}, {}}, {'a', S("c"), R(1)}, {'a', S("d"), R(1)}, {'v', S("c"), {}}}},
+  };
+  // More equal priorities than a small group holds, thinned out and
+  // refilled.
+  Case crowd{"a hundred equal priorities", {}};
+  for (int i = 0; i < 100; ++i) crowd.steps.push_back({'a', R(i), R(i % 3 == 0 ? 2 : 7)});
+  for (int i = 0; i < 100; i += 7) crowd.steps.push_back({'v', R(i), {}});
+  for (int i = 0; i < 30; ++i) crowd.steps.push_back({i % 2 ? 'x' : 'n', {}, {}});
+  for (int i = 0; i < 20; ++i) crowd.steps.push_back({'a', R(200 + i), R(7)});
+  cases.push_back(crowd);
+  for (const Case& c : cases) {
+    CDS_Priority queue;
+    ReferencePriority reference;
+    for (size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& step = c.steps[i];
+      SCOPED_TRACE(std::string(c.name) + ", step " + std::to_string(i));
+      switch (step.operation) {
+        case 'a':
+          queue.Add(step.value, step.priority);
+          reference.values.push_back(step.value);
+          reference.priorities.push_back(step.priority);
+          break;
+        case 'c': {
+          queue.ChangePriority(step.value, step.priority);
+          int64_t found = reference.FindValue(step.value);
+          if (found >= 0) reference.priorities[size_t(found)] = step.priority;
+          break;
+        }
+        case 'v':
+          queue.DeleteValue(step.value);
+          reference.Remove(reference.FindValue(step.value));
+          break;
+        case 'n':
+          EXPECT_TRUE(Same(queue.DeleteMin(), reference.Remove(reference.Extreme(-1))));
+          break;
+        case 'x':
+          EXPECT_TRUE(Same(queue.DeleteMax(), reference.Remove(reference.Extreme(1))));
+          break;
+      }
+    }
+    SCOPED_TRACE(c.name);
+    while (!reference.values.empty()) {
+      RValue expected = reference.Remove(reference.Extreme(-1));
+      RValue drained = queue.DeleteMin();
+      ASSERT_TRUE(Same(drained, expected)) << Show(drained) << " instead of " << Show(expected);
+    }
+    EXPECT_EQ(queue.Size(), 0);
+  }
+}
+
 // Grids --------------------------------------------------------------------
 
 TEST_F(DataStructureFunctions, GridRegionsDisksAndStatistics) {
