@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -15,12 +16,57 @@ namespace vendrel::runner {
 
 namespace {
 
-constexpr size_t kZlibChunk = 0x8000;
 // A block that inflates beyond this is hostile rather than a game's data.
 constexpr size_t kMaxInflatedBlock = size_t(1) << 30;
 
 static_assert(std::endian::native == std::endian::little,
               "the stream readers assume a little-endian machine");
+
+// Inflates a whole block into one buffer of [expected] bytes, or, when the
+// size is not known, of an estimate from the compressed size; a buffer
+// that proves too small doubles. One byte more than expected lets zlib
+// report the end of the stream without another round. Deflate expands at
+// most about 1032 times, so a claimed size beyond that is not believed.
+std::vector<uint8_t> InflateBlock(const uint8_t* data, size_t size, size_t expected) {
+  constexpr size_t kMinBuffer = 256;
+  constexpr size_t kMaxExpansion = 1040;
+  size_t capacity = expected > 0 ? expected + 1 : size * 4;
+  capacity = std::clamp(capacity, kMinBuffer, std::min(size * kMaxExpansion, kMaxInflatedBlock));
+  std::vector<uint8_t> out(capacity);
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) throw StreamError("zlib initialisation failed");
+  z.next_in = const_cast<uint8_t*>(data);
+  z.avail_in = static_cast<uInt>(size);
+  for (;;) {
+    z.next_out = out.data() + z.total_out;
+    z.avail_out = static_cast<uInt>(out.size() - z.total_out);
+    int status = inflate(&z, Z_FINISH);
+    if (status == Z_STREAM_END) break;
+    // Out of room: grow; anything else (input used up included) is a bad
+    // block.
+    bool full = (status == Z_OK || status == Z_BUF_ERROR) && z.avail_out == 0;
+    if (!full || out.size() >= kMaxInflatedBlock) {
+      inflateEnd(&z);
+      throw StreamError("compressed block does not inflate");
+    }
+    out.resize(std::min(out.size() * 2, kMaxInflatedBlock));
+  }
+  out.resize(z.total_out);
+  inflateEnd(&z);
+  return out;
+}
+
+// Reads a compressed block at the stream's position and inflates it into a
+// buffer of [expected_size] bytes (0: unknown).
+std::vector<uint8_t> ReadCompressedBlock(CStream& stream, size_t expected_size) {
+  const int32_t length = stream.ReadInteger();
+  if (length <= 0) throw StreamError("compressed block with a length of 0 or less");
+  if (size_t(length) > stream.Remaining()) throw StreamError("unexpected end of the data");
+  std::vector<uint8_t> content =
+      InflateBlock(stream.Bytes().data() + stream.Position(), size_t(length), expected_size);
+  stream.Seek(stream.Position() + size_t(length));
+  return content;
+}
 
 }  // namespace
 
@@ -92,13 +138,7 @@ std::string CStream::ReadString() {
 }
 
 std::unique_ptr<CStream> CStream::ReadCompressed() {
-  int32_t length = ReadInteger();
-  if (length <= 0) throw StreamError("compressed block with a length of 0 or less");
-  Require(static_cast<size_t>(length));
-  auto result = std::make_unique<CStream>(
-      Inflate(buffer_.data() + position_, static_cast<size_t>(length)));
-  position_ += static_cast<size_t>(length);
-  return result;
+  return std::make_unique<CStream>(ReadCompressedBlock(*this, 0));
 }
 
 std::vector<uint8_t> CStream::ReadBitmap() {
@@ -112,14 +152,15 @@ CBitmap32 CStream::ReadImage() {
   if (!ReadBoolean()) return image;
   int32_t width = ReadInteger();
   int32_t height = ReadInteger();
-  std::unique_ptr<CStream> block = ReadCompressed();
-  if (width <= 0 || height <= 0) return image;
-  uint64_t bytes = uint64_t(width) * uint64_t(height) * 4;
-  if (bytes > block->Size()) throw StreamError("stored image holds fewer pixels than its size");
+  const bool sized = width > 0 && height > 0;
+  const uint64_t bytes = sized ? uint64_t(width) * uint64_t(height) * 4 : 0;
+  std::vector<uint8_t> block = ReadCompressedBlock(*this, std::min<uint64_t>(bytes, kMaxInflatedBlock));
+  if (!sized) return image;
+  if (bytes > block.size()) throw StreamError("stored image holds fewer pixels than its size");
   image.width = width;
   image.height = height;
   image.pixels.resize(size_t(width) * size_t(height));
-  block->ReadBytes(image.pixels.data(), bytes);
+  std::memcpy(image.pixels.data(), block.data(), bytes);
   return image;
 }
 
@@ -213,38 +254,7 @@ void CStream::Scramble(int32_t seed, int64_t start, int64_t count) {
 // zlib ------------------------------------------------------------------------
 
 std::vector<uint8_t> Inflate(const uint8_t* data, size_t size) {
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) throw StreamError("zlib initialisation failed");
-  std::vector<uint8_t> out;
-  uint8_t chunk[kZlibChunk];
-  size_t consumed = 0;
-  int status = Z_OK;
-  // Feed the input in 32 KB pieces; after the last piece keep finishing
-  // until zlib reports the end of the stream.
-  while (status != Z_STREAM_END) {
-    if (z.avail_in == 0 && consumed < size) {
-      size_t piece = std::min(kZlibChunk, size - consumed);
-      z.next_in = const_cast<uint8_t*>(data + consumed);
-      z.avail_in = static_cast<uInt>(piece);
-      consumed += piece;
-    }
-    int flush = consumed == size ? Z_FINISH : Z_NO_FLUSH;
-    z.next_out = chunk;
-    z.avail_out = kZlibChunk;
-    status = inflate(&z, flush);
-    size_t produced = kZlibChunk - z.avail_out;
-    out.insert(out.end(), chunk, chunk + produced);
-    if (status == Z_STREAM_END) break;
-    // All input given and nothing more comes out: the block is truncated.
-    bool stalled = produced == 0 && z.avail_in == 0 && consumed == size;
-    if ((status != Z_OK && status != Z_BUF_ERROR) || stalled ||
-        out.size() > kMaxInflatedBlock) {
-      inflateEnd(&z);
-      throw StreamError("compressed block does not inflate");
-    }
-  }
-  inflateEnd(&z);
-  return out;
+  return InflateBlock(data, size, 0);
 }
 
 std::vector<uint8_t> Deflate(const std::vector<uint8_t>& data) {

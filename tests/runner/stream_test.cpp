@@ -75,6 +75,30 @@ TEST(Stream, CompressedBlockRoundTripLargerThanOneChunk) {
   EXPECT_EQ(in.ReadInteger(), 5);
 }
 
+TEST(Stream, CompressedBlocksInflateWholeWhateverTheirRatio) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> content;
+  };
+  std::vector<uint8_t> noise(300000);
+  uint32_t state = 12345;
+  for (uint8_t& byte : noise) byte = uint8_t((state = state * 1103515245 + 12345) >> 23);
+  const Case cases[] = {
+      {"empty", {}},
+      {"one byte", {42}},
+      {"zeros, a thousand times smaller packed", std::vector<uint8_t>(4 << 20, 0)},
+      {"noise, hardly smaller packed", noise},
+  };
+  for (const Case& c : cases) {
+    CStream out;
+    out.WriteCompressed(c.content);
+    out.WriteInteger(7);
+    CStream in = Reopen(out);
+    EXPECT_EQ(in.ReadCompressed()->Bytes(), c.content) << c.name;
+    EXPECT_EQ(in.ReadInteger(), 7) << c.name;
+  }
+}
+
 TEST(Stream, DamagedCompressedBlocksAreErrors) {
   std::vector<uint8_t> content(5000, 'x');
   CStream good;
@@ -128,6 +152,39 @@ TEST(Stream, ImageWithTooFewPixelsIsAnError) {
   out.WriteCompressed(std::vector<uint8_t>(16));
   CStream in = Reopen(out);
   EXPECT_THROW(in.ReadImage(), StreamError);
+}
+
+TEST(Stream, ImageSizesAreCheckedAgainstWhatTheBlockHolds) {
+  struct Case {
+    const char* name;
+    int32_t width, height;
+    size_t block_bytes;
+    bool reads;
+  };
+  const Case cases[] = {
+      {"exactly the pixels", 3, 2, 24, true},
+      {"more bytes than pixels", 2, 2, 40, true},
+      {"a huge size over a small block", 30000, 30000, 64, false},
+      {"one byte short", 4, 4, 63, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> block(c.block_bytes);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = uint8_t(i * 13);
+    CStream out;
+    out.WriteInteger(kStoredImageVersion);
+    out.WriteBoolean(true);
+    out.WriteInteger(c.width);
+    out.WriteInteger(c.height);
+    out.WriteCompressed(block);
+    CStream in = Reopen(out);
+    if (!c.reads) {
+      EXPECT_THROW(in.ReadImage(), StreamError) << c.name;
+      continue;
+    }
+    CBitmap32 image = in.ReadImage();
+    ASSERT_EQ(image.pixels.size(), size_t(c.width * c.height)) << c.name;
+    EXPECT_EQ(std::memcmp(image.pixels.data(), block.data(), image.pixels.size() * 4), 0) << c.name;
+  }
 }
 
 TEST(Stream, AbsentBitmapConsumesFourBytes) {
