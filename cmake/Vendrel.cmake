@@ -12,7 +12,7 @@ endif()
 # vendrel_subsystem(NAME [DEPS lib...] [EXCLUDE file.cpp...])
 # Builds every .cpp of the calling folder (but the excluded ones, such as a
 # program's main) into the static library vendrel_NAME. Headers are included
-# from the repository root ("runner/stream.h"). Subsystems call each other
+# from the repository root ("base/stream.h"). Subsystems call each other
 # both ways; CMake repeats static libraries on the link line for that.
 function(vendrel_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})

@@ -1,13 +1,13 @@
 // Pass 4: a post-order walk of the code tree that gives var-declared
 // variables their local scope, fixes constant owners of variables and folds
-// operations on constants through the interpreter's own operators.
+// operations on constants through the operators the interpreter uses too.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
+#include "code/code_operators.h"
 #include "code/compiler.h"
 #include "code/errors.h"
-#include "interpreter/operators.h"
 
 namespace vendrel::code {
 
@@ -39,7 +39,7 @@ class Checker {
       case node::kUnary:
         if (node.children[0].kind == node::kValue) {
           RToken& operand = node.children[0];
-          if (!interp::ApplyUnary(code_, operand.position, node.id, operand.value)) return;
+          if (!ApplyUnary(code_, operand.position, node.id, operand.value)) return;
           RToken folded = std::move(operand);
           node = std::move(folded);
         }
@@ -48,7 +48,7 @@ class Checker {
         if (node.children[0].kind == node::kValue && node.children[1].kind == node::kValue) {
           RToken& left = node.children[0];
           const RToken& right = node.children[1];
-          if (!interp::ApplyBinary(code_, right.position, node.id, right.value, left.value))
+          if (!ApplyBinary(code_, right.position, node.id, right.value, left.value))
             return;
           interp::RValue value = std::move(left.value);
           node.children.clear();

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "base/value.h"
 #include "code/tree.h"
-#include "interpreter/value.h"
 
 namespace vendrel::runtime {
 class CInstance;

@@ -1,14 +1,15 @@
 // Tokens of the game language: the raw tokens of the first compiler pass
 // (RToken1) and the resolved tokens of the second (RToken2), with every
-// token code. Codes 201 to 222 are also the operator codes of the
-// interpreter; 101 is both assignment and, inside expressions, equality.
+// token code. The operators' codes (101 and 201 to 222) are those of
+// base/operators.h; 101 is both assignment and, inside expressions, equality.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "interpreter/value.h"
+#include "base/operators.h"
+#include "base/value.h"
 
 namespace vendrel::code {
 
@@ -43,8 +44,7 @@ inline constexpr int32_t kSwitch = 26;
 inline constexpr int32_t kCase = 27;
 inline constexpr int32_t kDefault = 28;
 inline constexpr int32_t kVar = 29;
-// Assignment operators.
-inline constexpr int32_t kAssign = 101;  // := or =
+// Assignment operators (kAssign, 101, is among the operators below).
 inline constexpr int32_t kAddAssign = 102;
 inline constexpr int32_t kSubAssign = 103;
 inline constexpr int32_t kMulAssign = 104;
@@ -61,29 +61,9 @@ inline constexpr int32_t kOpenBracket = 110;
 inline constexpr int32_t kCloseBracket = 111;
 inline constexpr int32_t kDot = 112;
 inline constexpr int32_t kColon = 113;
-// Operators (also the operator codes of ApplyUnary and ApplyBinary).
-inline constexpr int32_t kAnd = 201;  // && and
-inline constexpr int32_t kOr = 202;   // || or
-inline constexpr int32_t kNot = 203;  // ! not
-inline constexpr int32_t kLess = 204;
-inline constexpr int32_t kLessEqual = 205;
-inline constexpr int32_t kEqual = 206;
-inline constexpr int32_t kNotEqual = 207;  // != <>
-inline constexpr int32_t kGreaterEqual = 208;
-inline constexpr int32_t kGreater = 209;
-inline constexpr int32_t kPlus = 210;
-inline constexpr int32_t kMinus = 211;
-inline constexpr int32_t kTimes = 212;
-inline constexpr int32_t kSlash = 213;
-inline constexpr int32_t kDiv = 214;
-inline constexpr int32_t kMod = 215;
-inline constexpr int32_t kXor = 216;  // ^^ xor
-inline constexpr int32_t kBitOr = 217;
-inline constexpr int32_t kBitAnd = 218;
-inline constexpr int32_t kBitXor = 219;
-inline constexpr int32_t kBitNot = 220;
-inline constexpr int32_t kShiftLeft = 221;
-inline constexpr int32_t kShiftRight = 222;
+// Operators: kAssign (101) and the codes 201 to 222 are the operator codes
+// of base/operators.h.
+using namespace interp::operation;
 }  // namespace token
 
 // A raw token of the first pass.

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/stream.h"
 #include "dialogs/dialog_renderer.h"
-#include "runner/stream.h"
 
 struct ImVec4;
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "runner/stream.h"
+#include "base/stream.h"
 
 namespace vendrel::graphics {
 

@@ -11,8 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "base/stream.h"
 #include "platform/graphics_device.h"
-#include "runner/stream.h"
 
 namespace vendrel::platform {
 class Window;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/stream.h"
+#include "base/stream.h"
 
 namespace vendrel::graphics {
 

@@ -17,9 +17,9 @@
 
 #include <string>
 
+#include "base/stream.h"
 #include "resources/background.h"
 #include "resources/sprite.h"
-#include "runner/stream.h"
 
 namespace vendrel::graphics {
 

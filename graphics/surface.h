@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "runner/stream.h"
+#include "base/stream.h"
 
 namespace vendrel::graphics {
 

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "interpreter/value.h"
+#include "base/value.h"
 #include "resources/font.h"
 
 namespace vendrel::graphics {

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/stream.h"
 #include "platform/graphics_device.h"
-#include "runner/stream.h"
 
 namespace vendrel::graphics {
 

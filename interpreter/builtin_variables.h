@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "interpreter/value.h"
+#include "base/value.h"
 #include "interpreter/vm.h"
 
 namespace vendrel::runtime {

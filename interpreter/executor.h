@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "interpreter/value.h"
+#include "base/value.h"
 #include "interpreter/variables.h"
 
 namespace vendrel::code {

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/value.h"
 #include "code/function_registry.h"
-#include "interpreter/value.h"
 #include "interpreter/vm.h"
 
 // Defines a built-in function handler [name] with the registry's signature

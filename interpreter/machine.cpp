@@ -6,13 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "base/operators.h"
 #include "code/code.h"
+#include "code/code_operators.h"
 #include "code/errors.h"
 #include "code/function_registry.h"
 #include "code/tokens.h"
 #include "code/variable_names.h"
 #include "interpreter/builtin_variables.h"
-#include "interpreter/operators.h"
 #include "interpreter/vm.h"
 #include "runtime/instance.h"
 

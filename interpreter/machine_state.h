@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "interpreter/value.h"
+#include "base/value.h"
 #include "interpreter/variables.h"
 
 namespace vendrel::runtime {

@@ -1,7 +1,7 @@
 #include "interpreter/variables.h"
 
+#include "base/stream.h"
 #include "interpreter/vm.h"
-#include "runner/stream.h"
 
 namespace vendrel::interp {
 

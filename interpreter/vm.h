@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/value.h"
 #include "interpreter/machine_state.h"
-#include "interpreter/value.h"
 #include "interpreter/variables.h"
 
 namespace vendrel::interp {

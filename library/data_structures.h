@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "interpreter/value.h"
+#include "base/value.h"
 #include "library/block_sequence.h"
 
 namespace vendrel::library {

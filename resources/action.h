@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "interpreter/value.h"
-#include "runner/stream.h"
+#include "base/stream.h"
+#include "base/value.h"
 
 namespace vendrel::code {
 class CCode;

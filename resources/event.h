@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/stream.h"
 #include "resources/action.h"
-#include "runner/stream.h"
 
 namespace vendrel::resources {
 

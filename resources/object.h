@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <map>
 
+#include "base/stream.h"
 #include "resources/event.h"
-#include "runner/stream.h"
 
 namespace vendrel::resources {
 

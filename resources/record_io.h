@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runner/stream.h"
+#include "base/stream.h"
 
 namespace vendrel::resources {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/stream.h"
 #include "resources/background.h"
 #include "resources/resource_table.h"
-#include "runner/stream.h"
 
 namespace vendrel::resources {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "runner/stream.h"
+#include "base/stream.h"
 
 namespace vendrel::resources {
 

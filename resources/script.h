@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "runner/stream.h"
+#include "base/stream.h"
 
 namespace vendrel::code {
 class CCode;

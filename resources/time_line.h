@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/stream.h"
 #include "resources/event.h"
-#include "runner/stream.h"
 
 namespace vendrel::resources {
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/stream.h"
 #include "resources/game_resources.h"
 #include "runner/settings.h"
-#include "runner/stream.h"
 
 namespace vendrel::runner {
 

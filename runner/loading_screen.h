@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/stream.h"
 #include "runner/settings.h"
-#include "runner/stream.h"
 
 namespace vendrel::runner {
 

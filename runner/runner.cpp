@@ -7,6 +7,7 @@
 #include <exception>
 #include <vector>
 
+#include "base/stream.h"
 #include "code/constants.h"
 #include "code/errors.h"
 #include "code/scripts.h"
@@ -32,7 +33,6 @@
 #include "runner/game_data.h"
 #include "runner/loading_screen.h"
 #include "runner/settings.h"
-#include "runner/stream.h"
 #include "runner/temp_dir.h"
 #include "runner/user_constants.h"
 #include "runtime/builtin_variables.h"

@@ -8,8 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "base/value.h"
 #include "code/function_registry.h"
-#include "interpreter/value.h"
 #include "interpreter/vm.h"
 
 namespace vendrel::runtime {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/value.h"
 #include "interpreter/events.h"
-#include "interpreter/value.h"
 #include "resources/event.h"
 #include "resources/game_resources.h"
 #include "runtime/collision_masks.h"

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/value.h"
 #include "interpreter/events.h"
-#include "interpreter/value.h"
 #include "platform/keymap.h"
 #include "resources/event.h"
 #include "runtime/collision.h"

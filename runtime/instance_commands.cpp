@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "base/value.h"
 #include "code/errors.h"
 #include "interpreter/events.h"
-#include "interpreter/value.h"
 #include "resources/game_resources.h"
 #include "runtime/game_state.h"
 #include "runtime/hooks.h"

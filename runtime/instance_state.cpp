@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "interpreter/value.h"
+#include "base/value.h"
 #include "resources/game_resources.h"
 #include "runtime/instance.h"
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <numbers>
 
+#include "base/value.h"
 #include "interpreter/random.h"
-#include "interpreter/value.h"
 #include "resources/game_resources.h"
 #include "runtime/collision.h"
 #include "runtime/game_state.h"

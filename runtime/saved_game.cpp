@@ -3,13 +3,13 @@
 #include <new>
 #include <utility>
 
+#include "base/stream.h"
 #include "code/errors.h"
 #include "interpreter/vm.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "resources/game_resources.h"
 #include "runner/game_data.h"
-#include "runner/stream.h"
 #include "runtime/game_state.h"
 #include "runtime/hooks.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/value.h"
 #include "code/function_registry.h"
-#include "interpreter/value.h"
 #include "interpreter/vm.h"
 
 namespace vendrel::testing {

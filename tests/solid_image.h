@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "runner/stream.h"
+#include "base/stream.h"
 
 namespace vendrel::testing {
 

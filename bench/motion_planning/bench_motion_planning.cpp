@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/value.h"
 #include "code/function_registry.h"
-#include "interpreter/value.h"
 #include "interpreter/vm.h"
 #include "resources/game_resources.h"
 #include "runtime/function_families.h"

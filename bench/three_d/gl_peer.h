@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/stream.h"
 #include "platform/graphics_device.h"
 #include "platform/window.h"
-#include "runner/stream.h"
 
 namespace vendrel::bench {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "runner/stream.h"
+#include "base/stream.h"
 
 using vendrel::runner::CStream;
 using vendrel::runner::StreamError;

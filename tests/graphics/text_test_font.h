@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/stream.h"
 #include "resources/font.h"
-#include "runner/stream.h"
 
 namespace vendrel::testing {
 

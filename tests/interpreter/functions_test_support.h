@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/value.h"
 #include "code/errors.h"
 #include "code/function_registry.h"
 #include "interpreter/function_families.h"
-#include "interpreter/value.h"
 #include "platform/message_box.h"
 
 namespace vendrel::interp::testing {

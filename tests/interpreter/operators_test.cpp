@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "interpreter/operators.h"
+#include "code/code_operators.h"
 #include "tests/code/code_runner.h"
 
 namespace vendrel::interp {

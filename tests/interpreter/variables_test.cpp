@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "base/stream.h"
 #include "interpreter/executor.h"
-#include "runner/stream.h"
 #include "tests/code/code_runner.h"
 
 namespace vendrel::interp {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "base/value.h"
 #include "code/errors.h"
 #include "code/function_registry.h"
-#include "interpreter/value.h"
 #include "interpreter/vm.h"
 #include "platform/message_box.h"
 

@@ -9,11 +9,11 @@
 #include <fstream>
 #include <iterator>
 
+#include "base/stream.h"
 #include "interpreter/vm.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "runner/game_data.h"
-#include "runner/stream.h"
 #include "runtime/saved_game.h"
 #include "tests/runtime/game_fixture.h"
 #include "tests/temp_path.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/stream.h"
 #include "code/code.h"
 #include "code/constants.h"
 #include "code/errors.h"
@@ -15,7 +16,6 @@
 #include "runner/builtin_families.h"
 #include "runner/game_data.h"
 #include "runner/settings.h"
-#include "runner/stream.h"
 #include "runner/user_constants.h"
 #include "runtime/builtin_variables.h"
 #include "tools/vpack/vpack.h"

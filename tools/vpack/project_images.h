@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/stream.h"
 #include "platform/png.h"
-#include "runner/stream.h"
 
 namespace vendrel::vpack {
 

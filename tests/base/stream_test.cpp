@@ -1,4 +1,4 @@
-#include "runner/stream.h"
+#include "base/stream.h"
 
 #include <gtest/gtest.h>
 
