@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/value.h"
+#include "base/value.h"
 
 namespace vendrel::multiplayer {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "interpreter/value.h"
+#include "base/value.h"
 
 namespace vendrel::multiplayer {
 
