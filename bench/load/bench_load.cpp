@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "base/stream.h"
 #include "bench/load/game_generator.h"
 #include "platform/file_system.h"
 #include "platform/files.h"
 #include "runner/container.h"
 #include "runner/game_data.h"
-#include "runner/stream.h"
 
 using namespace vendrel;
 
