@@ -23,14 +23,16 @@ static_assert(std::endian::native == std::endian::little,
               "the stream readers assume a little-endian machine");
 
 // Inflates a whole block into one buffer of [expected] bytes, or, when the
-// size is not known, of an estimate from the compressed size; a buffer
-// that proves too small doubles. One byte more than expected lets zlib
-// report the end of the stream without another round. Deflate expands at
-// most about 1032 times, so a claimed size beyond that is not believed.
+// size is not known, of a quarter more than the compressed size (game data
+// is mostly pictures and sounds that were packed already); a buffer that
+// proves too small doubles, so no more than the result is filled in vain.
+// One byte more than expected lets zlib report the end of the stream
+// without another round. Deflate expands at most about 1032 times, so a
+// claimed size beyond that is not believed.
 std::vector<uint8_t> InflateBlock(const uint8_t* data, size_t size, size_t expected) {
   constexpr size_t kMinBuffer = 256;
   constexpr size_t kMaxExpansion = 1040;
-  size_t capacity = expected > 0 ? expected + 1 : size * 4;
+  size_t capacity = expected > 0 ? expected + 1 : size + size / 4;
   capacity = std::clamp(capacity, kMinBuffer, std::min(size * kMaxExpansion, kMaxInflatedBlock));
   std::vector<uint8_t> out(capacity);
   z_stream z{};
