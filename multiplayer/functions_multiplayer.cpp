@@ -16,11 +16,9 @@ using interp::ArgString;
 using interp::RValue;
 using interp::SetBool;
 
-Multiplayer& State() { return TheMultiplayer(); }
-
 // The id of the first player named exactly [name] in the rebuilt list.
 std::optional<uint32_t> PlayerNamed(const std::string& name) {
-  const std::vector<PlayerEntry>& players = State().FindPlayers();
+  const std::vector<PlayerEntry>& players = TheMultiplayer().FindPlayers();
   auto found = std::find_if(players.begin(), players.end(),
                             [&](const PlayerEntry& player) { return player.name == name; });
   if (found == players.end()) return std::nullopt;
@@ -38,40 +36,40 @@ std::optional<int64_t> PlayerArg(const RValue& value) {
 // initialisation fails and leaves the connection as it was.
 VENDREL_BUILTIN(MplayInitUnavailable) { SetBool(result, false); }
 
-VENDREL_BUILTIN(MplayInitTcpip) { SetBool(result, State().InitTcpip(ArgString(args[0]))); }
-VENDREL_BUILTIN(MplayConnectStatus) { result.SetReal(double(State().Kind())); }
-VENDREL_BUILTIN(MplayEnd) { State().End(); }
+VENDREL_BUILTIN(MplayInitTcpip) { SetBool(result, TheMultiplayer().InitTcpip(ArgString(args[0]))); }
+VENDREL_BUILTIN(MplayConnectStatus) { result.SetReal(double(TheMultiplayer().Kind())); }
+VENDREL_BUILTIN(MplayEnd) { TheMultiplayer().End(); }
 
-VENDREL_BUILTIN(MplaySessionMode) { State().host_migration = ArgInt(args[0]) != 0; }
+VENDREL_BUILTIN(MplaySessionMode) { TheMultiplayer().host_migration = ArgInt(args[0]) != 0; }
 
 VENDREL_BUILTIN(MplaySessionCreate) {
   SetBool(result,
-          State().CreateSession(ArgString(args[0]), ArgInt(args[1]), ArgString(args[2])));
+          TheMultiplayer().CreateSession(ArgString(args[0]), ArgInt(args[1]), ArgString(args[2])));
 }
 
-VENDREL_BUILTIN(MplaySessionFind) { result.SetReal(double(State().FindSessions())); }
+VENDREL_BUILTIN(MplaySessionFind) { result.SetReal(double(TheMultiplayer().FindSessions())); }
 
 VENDREL_BUILTIN(MplaySessionName) {
   const int64_t index = ArgInt(args[0]);
-  const std::vector<FoundSession>& found = State().FoundSessions();
-  result.SetString(State().Kind() != ConnectionKind::kNone && index >= 0 &&
+  const std::vector<FoundSession>& found = TheMultiplayer().FoundSessions();
+  result.SetString(TheMultiplayer().Kind() != ConnectionKind::kNone && index >= 0 &&
                            index < int64_t(found.size())
                        ? found[size_t(index)].name
                        : std::string());
 }
 
 VENDREL_BUILTIN(MplaySessionJoin) {
-  SetBool(result, State().JoinSession(ArgInt(args[0]), ArgString(args[1])));
+  SetBool(result, TheMultiplayer().JoinSession(ArgInt(args[0]), ArgString(args[1])));
 }
 
-VENDREL_BUILTIN(MplaySessionStatus) { result.SetReal(double(State().State())); }
-VENDREL_BUILTIN(MplaySessionEnd) { State().EndSession(); }
+VENDREL_BUILTIN(MplaySessionStatus) { result.SetReal(double(TheMultiplayer().State())); }
+VENDREL_BUILTIN(MplaySessionEnd) { TheMultiplayer().EndSession(); }
 
-VENDREL_BUILTIN(MplayPlayerFind) { result.SetReal(double(State().FindPlayers().size())); }
+VENDREL_BUILTIN(MplayPlayerFind) { result.SetReal(double(TheMultiplayer().FindPlayers().size())); }
 
 const PlayerEntry* ListedPlayer(const RValue& index_arg) {
   const int64_t index = ArgInt(index_arg);
-  const std::vector<PlayerEntry>& players = State().PlayerList();
+  const std::vector<PlayerEntry>& players = TheMultiplayer().PlayerList();
   return index >= 0 && index < int64_t(players.size()) ? &players[size_t(index)] : nullptr;
 }
 
@@ -85,19 +83,21 @@ VENDREL_BUILTIN(MplayPlayerId) {
   result.SetReal(player != nullptr ? double(player->id) : 0.0);
 }
 
-VENDREL_BUILTIN(MplayDataWrite) { SetBool(result, State().WriteData(ArgInt(args[0]), args[1])); }
+VENDREL_BUILTIN(MplayDataWrite) {
+  SetBool(result, TheMultiplayer().WriteData(ArgInt(args[0]), args[1]));
+}
 
 VENDREL_BUILTIN(MplayDataRead) {
-  Multiplayer& state = State();
+  Multiplayer& state = TheMultiplayer();
   if (!state.InSession()) return;
   state.Drain();
   result = state.shared.Read(ArgInt(args[0]));
 }
 
-VENDREL_BUILTIN(MplayDataMode) { State().data_guaranteed = ArgInt(args[0]) != 0; }
+VENDREL_BUILTIN(MplayDataMode) { TheMultiplayer().data_guaranteed = ArgInt(args[0]) != 0; }
 
 void SendMessage(RValue* args, RValue& result, bool guaranteed) {
-  if (!State().InSession()) return;
+  if (!TheMultiplayer().InSession()) return;
   std::optional<int64_t> player = PlayerArg(args[0]);
   if (!player || *player < 0 || *player > int64_t(UINT32_MAX)) return;
   TMess message;
@@ -105,39 +105,39 @@ void SendMessage(RValue* args, RValue& result, bool guaranteed) {
   message.kind = kMessageKind;
   message.id = interp::ArgInt32(args[1]);
   message.value = args[2];
-  SetBool(result, State().Send(message, guaranteed));
+  SetBool(result, TheMultiplayer().Send(message, guaranteed));
 }
 
 VENDREL_BUILTIN(MplayMessageSend) { SendMessage(args, result, false); }
 VENDREL_BUILTIN(MplayMessageSendGuaranteed) { SendMessage(args, result, true); }
 
 VENDREL_BUILTIN(MplayMessageReceive) {
-  Multiplayer& state = State();
+  Multiplayer& state = TheMultiplayer();
   state.Drain();
   std::optional<int64_t> player = PlayerArg(args[0]);
   SetBool(result, player && state.queue.Take({*player}, state.current_message));
 }
 
-VENDREL_BUILTIN(MplayMessageId) { result.SetReal(State().current_message.id); }
-VENDREL_BUILTIN(MplayMessageValue) { result = State().current_message.value; }
-VENDREL_BUILTIN(MplayMessagePlayer) { result.SetReal(State().current_message.player); }
+VENDREL_BUILTIN(MplayMessageId) { result.SetReal(TheMultiplayer().current_message.id); }
+VENDREL_BUILTIN(MplayMessageValue) { result = TheMultiplayer().current_message.value; }
+VENDREL_BUILTIN(MplayMessagePlayer) { result.SetReal(TheMultiplayer().current_message.player); }
 
 VENDREL_BUILTIN(MplayMessageName) {
-  const uint32_t sender = State().current_message.player;
-  const std::vector<PlayerEntry>& players = State().FindPlayers();
+  const uint32_t sender = TheMultiplayer().current_message.player;
+  const std::vector<PlayerEntry>& players = TheMultiplayer().FindPlayers();
   auto found = std::find_if(players.begin(), players.end(),
                             [&](const PlayerEntry& player) { return player.id == sender; });
   result.SetString(found != players.end() ? found->name : "(unknown)");
 }
 
 VENDREL_BUILTIN(MplayMessageCount) {
-  State().Drain();
-  result.SetReal(double(State().queue.Count({ArgInt(args[0])})));
+  TheMultiplayer().Drain();
+  result.SetReal(double(TheMultiplayer().queue.Count({ArgInt(args[0])})));
 }
 
 VENDREL_BUILTIN(MplayMessageClear) {
-  State().Drain();
-  State().queue.Clear({ArgInt(args[0])});
+  TheMultiplayer().Drain();
+  TheMultiplayer().queue.Clear({ArgInt(args[0])});
 }
 
 VENDREL_BUILTIN(MplayIpaddress) { result.SetString(platform::LocalIpAddress()); }

@@ -109,8 +109,9 @@ TEST_F(MultiplayerFunctionsTest, ASessionOfOnePlayer) {
   // a long string arrives cut to its first 32000 bytes.
   EXPECT_EQ(Call("mplay_message_send", {Text("nobody"), Real(1), Real(1)}), 0);
   EXPECT_EQ(Call("mplay_message_send", {Real(0), Real(1), Real(1)}), 1);
-  EXPECT_EQ(Call("mplay_message_send_guaranteed", {Text("me"), Real(7), Text(std::string(40000, 'z'))}),
-            1);
+  EXPECT_EQ(
+      Call("mplay_message_send_guaranteed", {Text("me"), Real(7), Text(std::string(40000, 'z'))}),
+      1);
   EXPECT_EQ(Call("mplay_message_count", {Real(me)}), 1);
   EXPECT_EQ(Call("mplay_message_receive", {Text("nobody")}), 0);
   EXPECT_EQ(Call("mplay_message_receive", {Real(-1)}), 0);

@@ -19,7 +19,8 @@ TMess From(uint32_t player, int32_t id) {
 
 TEST(ReceiveQueueTest, TakesInArrivalOrderBySender) {
   ReceiveQueue queue;
-  for (auto [player, id] : {std::pair{1u, 1}, {2u, 2}, {1u, 3}, {3u, 4}}) queue.Append(From(player, id));
+  for (auto [player, id] : {std::pair{1u, 1}, {2u, 2}, {1u, 3}, {3u, 4}})
+    queue.Append(From(player, id));
   EXPECT_EQ(queue.Count({0}), 4u);
   EXPECT_EQ(queue.Count({1}), 2u);
   EXPECT_EQ(queue.Count({-1}), 0u);
@@ -80,7 +81,8 @@ TEST(SharedDataTest, GrowsOnReadAndIgnoresIndexesOutsideTheRange) {
 
 TEST(FloodGuardTest, CutsOffAPeerOverItsLimitsWithinOneSecond) {
   FloodGuard packets;
-  for (uint32_t i = 0; i < FloodGuard::kMaxPacketsPerSecond; ++i) ASSERT_TRUE(packets.Admit(1, 500));
+  for (uint32_t i = 0; i < FloodGuard::kMaxPacketsPerSecond; ++i)
+    ASSERT_TRUE(packets.Admit(1, 500));
   EXPECT_FALSE(packets.Admit(1, 999));
 
   FloodGuard spread;
