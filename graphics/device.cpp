@@ -9,6 +9,7 @@
 #include "graphics/matrix.h"
 #include "graphics/surface.h"
 #include "graphics/texture.h"
+#include "platform/deferred_graphics_device.h"
 #include "platform/gl_device.h"
 #include "platform/message_box.h"
 #include "platform/screenshot.h"
@@ -122,8 +123,19 @@ bool CreateDevice(platform::Window& window, int wanted_width, int wanted_height,
     return false;
   }
   std::string error;
-  std::unique_ptr<GraphicsDevice> device =
-      platform::CreateGlDevice(window, mode.width, mode.height, &error);
+  std::unique_ptr<GraphicsDevice> device;
+  if (window.OpenGlCapable()) {
+    device = platform::CreateGlDevice(window, mode.width, mode.height, &error);
+  } else {
+    // A window made without OpenGL: the renderer starts when pixels are
+    // first needed.
+    device = std::make_unique<platform::DeferredGraphicsDevice>(
+        mode.width, mode.height, platform::kSoftwareMaxTextureSize,
+        [&window](int width, int height, std::string* reason) -> std::unique_ptr<GraphicsDevice> {
+          if (!window.MakeOpenGlCapable(reason)) return nullptr;
+          return platform::CreateGlDevice(window, width, height, reason);
+        });
+  }
   if (!device) {
     if (error.rfind("the back buffer", 0) == 0) {
       StartupFailure(

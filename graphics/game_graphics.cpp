@@ -135,6 +135,9 @@ bool PrepareGraphics() {
   options.visible = false;
   options.resizable = settings.AllowResize;
   options.bordered = !settings.NoBorder;
+  // Headless, nothing is shown: the renderer is loaded only once the game
+  // needs pixels (screenshots, reading them back, surfaces).
+  options.opengl = !platform::IsHeadless();
   std::string error;
   std::unique_ptr<platform::Window> window = platform::Window::Create(options, &error);
   if (!window) {

@@ -109,10 +109,11 @@ void WarpMouseGlobal(int x, int y) {
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && !IsHeadless()) SDL_WarpMouseGlobal(x, y);
 }
 
-std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string* error) {
-  if (!AcquireVideo(error)) return nullptr;
-  std::unique_ptr<Window> window(new Window());
-  window->offscreen_ = VideoDriverName() == "offscreen";
+namespace {
+
+// Loads the OpenGL library and asks for what the device needs of the
+// windows made from now on.
+void PrepareOpenGl() {
   // Load the OpenGL library once and keep it: SDL unloads it with the last
   // OpenGL window otherwise, and a driver unloaded and loaded again for
   // every window leaks what it allocated.
@@ -127,9 +128,19 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
   // window, so the window needs no depth or stencil buffer.
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+}
+
+}  // namespace
+
+std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string* error) {
+  if (!AcquireVideo(error)) return nullptr;
+  std::unique_ptr<Window> window(new Window());
+  window->offscreen_ = VideoDriverName() == "offscreen";
+  if (options.opengl) PrepareOpenGl();
 
   bool show = options.visible && !window->offscreen_ && !IsHeadless();
-  Uint32 flags = SDL_WINDOW_OPENGL | (show ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
+  Uint32 flags = (options.opengl ? SDL_WINDOW_OPENGL : 0) |
+                 (show ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (!options.bordered) flags |= SDL_WINDOW_BORDERLESS;
   int width = options.width > 0 ? options.width : 1;
@@ -143,7 +154,32 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
   }
   window->window_ = sdl;
   window->visible_ = show;
+  window->opengl_ = options.opengl;
   return window;
+}
+
+bool Window::MakeOpenGlCapable(std::string* error) {
+  if (opengl_) return true;
+  PrepareOpenGl();
+  SDL_Window* old = Sdl(window_);
+  const Uint32 kept = SDL_WINDOW_SHOWN | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE |
+                      SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
+                      SDL_WINDOW_FULLSCREEN_DESKTOP;
+  int x = 0, y = 0, width = 1, height = 1, min_width = 0, min_height = 0;
+  SDL_GetWindowPosition(old, &x, &y);
+  SDL_GetWindowSize(old, &width, &height);
+  SDL_GetWindowMinimumSize(old, &min_width, &min_height);
+  SDL_Window* sdl = SDL_CreateWindow(SDL_GetWindowTitle(old), x, y, width, height,
+                                     (SDL_GetWindowFlags(old) & kept) | SDL_WINDOW_OPENGL);
+  if (sdl == nullptr) {
+    if (error) *error = SDL_GetError();
+    return false;
+  }
+  if (min_width > 0 && min_height > 0) SDL_SetWindowMinimumSize(sdl, min_width, min_height);
+  SDL_DestroyWindow(old);
+  window_ = sdl;
+  opengl_ = true;
+  return true;
 }
 
 Window::~Window() {

@@ -19,6 +19,9 @@ struct WindowOptions {
   bool visible = true;  // headless windows are never shown
   bool resizable = false;
   bool bordered = true;
+  // Made ready for an OpenGL context now; when false, the window gets one
+  // by MakeOpenGlCapable, so that a run that never draws loads no renderer.
+  bool opengl = true;
 };
 
 struct DisplayMode {
@@ -58,8 +61,9 @@ enum class CursorShape {
 
 class Window {
  public:
-  // Creates the window, ready for an OpenGL 3.3 core context. Gives nullptr
-  // with the reason in [error] on failure.
+  // Creates the window, ready for an OpenGL 3.3 core context unless
+  // [options] say otherwise. Gives nullptr with the reason in [error] on
+  // failure.
   static std::unique_ptr<Window> Create(const WindowOptions& options, std::string* error);
   ~Window();
   Window(const Window&) = delete;
@@ -98,6 +102,13 @@ class Window {
   // True when the window lives only in memory (offscreen driver).
   bool Offscreen() const { return offscreen_; }
 
+  // Whether an OpenGL context can be made on the window.
+  bool OpenGlCapable() const { return opengl_; }
+  // Makes it so (loading the OpenGL library): a window made without needs
+  // a new native window, which takes the old one's caption, place, size
+  // and flags. False with the reason in [error] on failure.
+  bool MakeOpenGlCapable(std::string* error);
+
   // The SDL window, for the OpenGL device in platform/ only.
   void* NativeHandle() const { return window_; }
 
@@ -105,6 +116,7 @@ class Window {
   Window() = default;
   void* window_ = nullptr;
   bool offscreen_ = false;
+  bool opengl_ = false;
   bool fullscreen_ = false;
   bool visible_ = false;
   // Full screen made by resizing the window ourselves: in memory, or on a

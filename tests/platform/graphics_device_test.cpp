@@ -6,11 +6,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/deferred_graphics_device.h"
+#include "platform/gl_device.h"
 #include "platform/recording_graphics_device.h"
+#include "platform/window.h"
 #include "tests/graphics/headless_gl.h"
 
 namespace vendrel::platform {
@@ -38,11 +43,20 @@ DeviceVertex V(float x, float y, uint32_t color, float u = 0, float v = 0) {
   return vertex;
 }
 
-class GlDeviceTest : public ::testing::Test {
+// Every test runs on the OpenGL device, and on a deferred device that
+// starts it only when pixels are read: what it keeps and sends on must
+// draw the same pixels.
+class GlDeviceTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     VENDREL_OPEN_GL_OR_SKIP(gl_, kSize, kSize, kSize, kSize);
     device_ = gl_.device.get();
+    if (GetParam()) {
+      deferred_ = std::make_unique<DeferredGraphicsDevice>(
+          kSize, kSize, kSoftwareMaxTextureSize,
+          [this](int, int, std::string*) { return gl_.TakeDevice(); });
+      device_ = deferred_.get();
+    }
     device_->SetViewport({0, 0, kSize, kSize, 0.0f, 1.0f});
     device_->SetTransform(TransformKind::Projection, ScreenProjection(kSize, kSize));
     device_->SetAlphaBlendEnable(true);
@@ -82,10 +96,16 @@ class GlDeviceTest : public ::testing::Test {
   }
 
   testing::HeadlessGl gl_;
+  std::unique_ptr<DeferredGraphicsDevice> deferred_;
   GraphicsDevice* device_ = nullptr;
 };
 
-TEST_F(GlDeviceTest, ClearFillsTheViewportOnlyAndTheBackBufferIsOpaque) {
+INSTANTIATE_TEST_SUITE_P(DirectAndDeferred, GlDeviceTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Deferred" : "Direct";
+                         });
+
+TEST_P(GlDeviceTest, ClearFillsTheViewportOnlyAndTheBackBufferIsOpaque) {
   device_->Clear(true, false, 0x00336699, 0.0f);  // alpha 0: the back buffer has none
   device_->SetViewport({4, 8, 10, 6, 0.0f, 1.0f});
   device_->Clear(true, false, 0xFFFF0000, 0.0f);
@@ -97,7 +117,7 @@ TEST_F(GlDeviceTest, ClearFillsTheViewportOnlyAndTheBackBufferIsOpaque) {
   EXPECT_EQ(Pixel(3, 8), 0xFF336699u);
 }
 
-TEST_F(GlDeviceTest, ClearsKeepWhatLiesOutsideTheViewportInThePresentedArea) {
+TEST_P(GlDeviceTest, ClearsKeepWhatLiesOutsideTheViewportInThePresentedArea) {
   // Only the top-left 20 by 20 is presented: a viewport covering it may be
   // cleared whole, any smaller one only inside itself.
   device_->SetPresentedArea({0, 0, 20, 20});
@@ -128,7 +148,7 @@ TEST_F(GlDeviceTest, ClearsKeepWhatLiesOutsideTheViewportInThePresentedArea) {
   ASSERT_TRUE(device_->SetRenderTarget(kBackBuffer));
 }
 
-TEST_F(GlDeviceTest, FilledRectangleCoversPixelCentresInsideItsEdges) {
+TEST_P(GlDeviceTest, FilledRectangleCoversPixelCentresInsideItsEdges) {
   // Whole-number corners lie on pixel centres: the rectangle (4, 6)-(10, 9)
   // covers columns 4..9 and rows 6..8 (top-left edges in, bottom-right out).
   FillRect(4, 6, 10, 9, 0xFFFFFFFF);
@@ -139,7 +159,7 @@ TEST_F(GlDeviceTest, FilledRectangleCoversPixelCentresInsideItsEdges) {
   EXPECT_EQ(Lit(), expected);
 }
 
-TEST_F(GlDeviceTest, OutlineRectangleDrawsEveryCornerOnce) {
+TEST_P(GlDeviceTest, OutlineRectangleDrawsEveryCornerOnce) {
   // A closed line strip (4, 4) (12, 4) (12, 10) (4, 10) (4, 4): each line
   // leaves out its last pixel, so the four corners are drawn exactly once.
   DeviceVertex strip[5] = {V(4, 4, 0xFFFFFFFF), V(12, 4, 0xFFFFFFFF), V(12, 10, 0xFFFFFFFF),
@@ -163,7 +183,7 @@ TEST_F(GlDeviceTest, OutlineRectangleDrawsEveryCornerOnce) {
   }
 }
 
-TEST_F(GlDeviceTest, LinesLeaveOutTheirLastPixel) {
+TEST_P(GlDeviceTest, LinesLeaveOutTheirLastPixel) {
   struct Case {
     float x1, y1, x2, y2;
     std::vector<std::pair<int, int>> pixels;
@@ -187,7 +207,7 @@ TEST_F(GlDeviceTest, LinesLeaveOutTheirLastPixel) {
   }
 }
 
-TEST_F(GlDeviceTest, PointsLightTheirPixel) {
+TEST_P(GlDeviceTest, PointsLightTheirPixel) {
   DeviceVertex points[2] = {V(3, 7, 0xFF00FF00), V(20, 2, 0xFF0000FF)};
   device_->DrawPrimitive(PrimitiveType::PointList, 2, points);
   EXPECT_EQ(Pixel(3, 7), 0xFF00FF00u);
@@ -204,7 +224,7 @@ void ExpectColorNear(uint32_t actual, uint32_t expected, const char* what) {
   }
 }
 
-TEST_F(GlDeviceTest, BlendFactorsCombineSourceAndDestination) {
+TEST_P(GlDeviceTest, BlendFactorsCombineSourceAndDestination) {
   // Destination (64, 128, 192); source (200, 100, 50) with alpha 128.
   struct Case {
     const char* name;
@@ -242,14 +262,14 @@ TEST_F(GlDeviceTest, BlendFactorsCombineSourceAndDestination) {
   }
 }
 
-TEST_F(GlDeviceTest, AlphaBlendOffWritesTheSourceAsItIs) {
+TEST_P(GlDeviceTest, AlphaBlendOffWritesTheSourceAsItIs) {
   device_->Clear(true, false, 0xFF4080C0, 0.0f);
   device_->SetAlphaBlendEnable(false);
   FillRect(0, 0, 4, 4, 0x10C86432);
   EXPECT_EQ(Pixel(1, 1), 0xFFC86432u);
 }
 
-TEST_F(GlDeviceTest, AlphaTestDropsFragmentsThatFailTheComparison) {
+TEST_P(GlDeviceTest, AlphaTestDropsFragmentsThatFailTheComparison) {
   device_->SetBlendFactors(BlendFactor::One, BlendFactor::Zero);
   device_->SetAlphaTest(true, CompareFunc::Greater, 0x40);
   FillRect(0, 0, 4, 4, 0x40FF0000);   // alpha equal to the reference: dropped
@@ -261,7 +281,7 @@ TEST_F(GlDeviceTest, AlphaTestDropsFragmentsThatFailTheComparison) {
   EXPECT_EQ(Pixel(1, 1), 0xFFFF0000u);
 }
 
-TEST_F(GlDeviceTest, TexturesAreSampledFromTheTopWithTheirCoordinates) {
+TEST_P(GlDeviceTest, TexturesAreSampledFromTheTopWithTheirCoordinates) {
   int w = 3, h = 2;
   ASSERT_TRUE(device_->CheckTextureRequirements(w, h));
   EXPECT_EQ(w, 4);
@@ -298,7 +318,7 @@ TEST_F(GlDeviceTest, TexturesAreSampledFromTheTopWithTheirCoordinates) {
   device_->ReleaseTexture(texture);
 }
 
-TEST_F(GlDeviceTest, TextureAddressingWrapsOrClamps) {
+TEST_P(GlDeviceTest, TextureAddressingWrapsOrClamps) {
   TextureHandle texture = device_->CreateTexture(2, 1, false);
   const uint32_t pixels[2] = {0xFFFF0000, 0xFF0000FF};
   ASSERT_TRUE(device_->UpdateTexture(texture, 0, 0, 2, 1, pixels, 2));
@@ -316,7 +336,7 @@ TEST_F(GlDeviceTest, TextureAddressingWrapsOrClamps) {
   EXPECT_EQ(Pixel(3, 0), 0xFF0000FFu);
 }
 
-TEST_F(GlDeviceTest, LinearFilteringBlendsNeighbouringTexels) {
+TEST_P(GlDeviceTest, LinearFilteringBlendsNeighbouringTexels) {
   TextureHandle texture = device_->CreateTexture(2, 1, false);
   const uint32_t pixels[2] = {0xFF000000, 0xFFFFFFFF};
   ASSERT_TRUE(device_->UpdateTexture(texture, 0, 0, 2, 1, pixels, 2));
@@ -336,7 +356,7 @@ TEST_F(GlDeviceTest, LinearFilteringBlendsNeighbouringTexels) {
   EXPECT_LT(middle, 0xC0u);
 }
 
-TEST_F(GlDeviceTest, LinearFilteringOfQuadsOneTexelToAPixel) {
+TEST_P(GlDeviceTest, LinearFilteringOfQuadsOneTexelToAPixel) {
   // Texel centres on pixel centres, straight or mirrored: every texel shows
   // as it is. Half a pixel off, or stretched, neighbours blend.
   TextureHandle texture = device_->CreateTexture(4, 1, false);
@@ -371,7 +391,7 @@ TEST_F(GlDeviceTest, LinearFilteringOfQuadsOneTexelToAPixel) {
   EXPECT_LT(stretched, 0xE0u);
 }
 
-TEST_F(GlDeviceTest, RenderTargetsKeepTheirTopRowFirst) {
+TEST_P(GlDeviceTest, RenderTargetsKeepTheirTopRowFirst) {
   TextureHandle target = device_->CreateTexture(8, 4, true);
   ASSERT_NE(target, kNoTexture);
   // A fresh render target is transparent black.
@@ -415,7 +435,7 @@ TEST_F(GlDeviceTest, RenderTargetsKeepTheirTopRowFirst) {
   EXPECT_FALSE(device_->SetRenderTarget(other));
 }
 
-TEST_F(GlDeviceTest, CullingDropsTrianglesByTheirWindingOnTheScreen) {
+TEST_P(GlDeviceTest, CullingDropsTrianglesByTheirWindingOnTheScreen) {
   // (2, 2) (10, 2) (2, 10) runs clockwise on a screen whose y grows down.
   DeviceVertex clockwise[3] = {V(2, 2, 0xFFFFFFFF), V(10, 2, 0xFFFFFFFF), V(2, 10, 0xFFFFFFFF)};
   struct Case {
@@ -431,7 +451,7 @@ TEST_F(GlDeviceTest, CullingDropsTrianglesByTheirWindingOnTheScreen) {
   }
 }
 
-TEST_F(GlDeviceTest, StripsAndFansKeepTheirWindingWhenUnrolled) {
+TEST_P(GlDeviceTest, StripsAndFansKeepTheirWindingWhenUnrolled) {
   // A strip of two triangles: the second one runs the other way in vertex
   // order, and must survive culling just like the first.
   device_->SetCullMode(CullMode::CounterClockwise);
@@ -442,7 +462,7 @@ TEST_F(GlDeviceTest, StripsAndFansKeepTheirWindingWhenUnrolled) {
   EXPECT_EQ(Pixel(6, 6), 0xFFFFFFFFu);
 }
 
-TEST_F(GlDeviceTest, FlatShadingTakesTheFirstVertexColour) {
+TEST_P(GlDeviceTest, FlatShadingTakesTheFirstVertexColour) {
   DeviceVertex triangle[3] = {V(0, 0, 0xFFFF0000), V(16, 0, 0xFF00FF00), V(0, 16, 0xFF0000FF)};
   device_->SetFlatShading(true);
   device_->DrawPrimitive(PrimitiveType::TriangleList, 1, triangle);
@@ -453,7 +473,7 @@ TEST_F(GlDeviceTest, FlatShadingTakesTheFirstVertexColour) {
   EXPECT_NE(Pixel(12, 1), 0xFFFF0000u);
 }
 
-TEST_F(GlDeviceTest, FogTurnsTheColourByDistance) {
+TEST_P(GlDeviceTest, FogTurnsTheColourByDistance) {
   // Identity view: the distance is the vertex z. Halfway between start and
   // end the colour is half fog.
   device_->SetFog(true, 0xFFFFFFFF, 0.0f, 1.0f);
@@ -467,7 +487,7 @@ TEST_F(GlDeviceTest, FogTurnsTheColourByDistance) {
   EXPECT_EQ(Pixel(3, 3), 0xFF000000u);
 }
 
-TEST_F(GlDeviceTest, ShadersFollowTheStatesAsTheyChangeBackAndForth) {
+TEST_P(GlDeviceTest, ShadersFollowTheStatesAsTheyChangeBackAndForth) {
   // Each combination of texture, texture operation, alpha test, fog and
   // shading draws with its own shader; going back to one drawn with
   // before must draw with the settings of now.
@@ -512,7 +532,9 @@ TEST_F(GlDeviceTest, ShadersFollowTheStatesAsTheyChangeBackAndForth) {
   EXPECT_EQ(Pixel(8, 0), 0xFFFF8000u);
 }
 
-TEST_F(GlDeviceTest, DrawsWithTheSameStateShareOneBatch) {
+TEST_P(GlDeviceTest, DrawsWithTheSameStateShareOneBatch) {
+  // Batches are the OpenGL device's own.
+  if (GetParam()) GTEST_SKIP() << "the deferred device sends its draws one by one";
   TextureHandle texture = device_->CreateTexture(1, 1, false);
   const uint32_t white = 0xFFFFFFFF;
   device_->UpdateTexture(texture, 0, 0, 1, 1, &white, 1);
@@ -536,7 +558,7 @@ TEST_F(GlDeviceTest, DrawsWithTheSameStateShareOneBatch) {
   EXPECT_EQ(Pixel(0, 2), 0xFFFFFFFFu);
 }
 
-TEST_F(GlDeviceTest, TexturesAndShapesInterleaveWithoutMixingUp) {
+TEST_P(GlDeviceTest, TexturesAndShapesInterleaveWithoutMixingUp) {
   // Twenty textures of one colour each, drawn alternately with untextured
   // triangles: every pixel must show its own texture or the shape's colour.
   std::vector<TextureHandle> textures;
@@ -574,7 +596,7 @@ TEST_F(GlDeviceTest, TexturesAndShapesInterleaveWithoutMixingUp) {
   EXPECT_EQ(Pixel(0, 6), white);
 }
 
-TEST_F(GlDeviceTest, PresentKeepsTheBackBufferAndResetResizesIt) {
+TEST_P(GlDeviceTest, PresentKeepsTheBackBufferAndResetResizesIt) {
   FillRect(0, 0, 4, 4, 0xFF00FF00);
   PresentOptions options;
   EXPECT_TRUE(device_->Present({0, 0, kSize, kSize}, {0, 0, kSize, kSize}, options));
@@ -587,7 +609,7 @@ TEST_F(GlDeviceTest, PresentKeepsTheBackBufferAndResetResizesIt) {
   EXPECT_FALSE(device_->ReadPixels(kBackBuffer, {47, 39, 2, 1}, pixels));
 }
 
-TEST_F(GlDeviceTest, UpdatesAfterADrawDoNotChangeWhatWasDrawn) {
+TEST_P(GlDeviceTest, UpdatesAfterADrawDoNotChangeWhatWasDrawn) {
   TextureHandle texture = device_->CreateTexture(1, 1, false);
   const uint32_t red = 0xFFFF0000, blue = 0xFF0000FF;
   device_->UpdateTexture(texture, 0, 0, 1, 1, &red, 1);
@@ -599,7 +621,7 @@ TEST_F(GlDeviceTest, UpdatesAfterADrawDoNotChangeWhatWasDrawn) {
   EXPECT_EQ(Pixel(0, 0), red);
 }
 
-TEST_F(GlDeviceTest, RejectsTexturesAndRectanglesOutOfRange) {
+TEST_P(GlDeviceTest, RejectsTexturesAndRectanglesOutOfRange) {
   EXPECT_EQ(device_->CreateTexture(0, 4, false), kNoTexture);
   int huge = 1 << 20, one = 1;
   EXPECT_FALSE(device_->CheckTextureRequirements(huge, one));
@@ -610,6 +632,57 @@ TEST_F(GlDeviceTest, RejectsTexturesAndRectanglesOutOfRange) {
   std::vector<uint32_t> out;
   EXPECT_FALSE(device_->ReadPixels(texture, {0, 0, 1, 1}, out));  // not a render target
   EXPECT_FALSE(device_->SetRenderTarget(texture));
+}
+
+// A window made without OpenGL gets its renderer when pixels are first
+// read, and the pixels are those drawn before; a clear of the whole
+// presented area hides what was drawn before it.
+TEST(DeferredGraphicsDeviceTest, StartsTheRendererOnlyForPixels) {
+  testing::UseOffscreenVideoWithoutDisplay();
+  WindowOptions options;
+  options.width = kSize;
+  options.height = kSize;
+  options.visible = false;
+  options.opengl = false;
+  std::string error;
+  std::unique_ptr<Window> window = Window::Create(options, &error);
+  ASSERT_NE(window, nullptr) << error;
+  EXPECT_FALSE(window->OpenGlCapable());
+  DeferredGraphicsDevice device(kSize, kSize, kSoftwareMaxTextureSize,
+                                [&window](int width, int height, std::string* reason) {
+                                  std::unique_ptr<GraphicsDevice> made;
+                                  if (window->MakeOpenGlCapable(reason))
+                                    made = CreateGlDevice(*window, width, height, reason);
+                                  return made;
+                                });
+  device.SetViewport({0, 0, kSize, kSize, 0.0f, 1.0f});
+  device.SetTransform(TransformKind::Projection, ScreenProjection(kSize, kSize));
+  for (uint32_t color : {0xFFFF0000u, 0xFF0000FFu}) {
+    device.Clear(true, false, 0xFF000000, 0.0f);
+    DeviceVertex quad[4] = {V(0, 0, color), V(4, 0, color), V(4, 4, color), V(0, 4, color)};
+    device.DrawPrimitive(PrimitiveType::TriangleFan, 2, quad);
+    EXPECT_TRUE(device.Present({0, 0, kSize, kSize}, {0, 0, kSize, kSize}, PresentOptions()));
+  }
+  const uint32_t green = 0xFF00FF00;
+  TextureHandle texture = device.CreateTexture(1, 1, false);
+  ASSERT_NE(texture, kNoTexture);
+  EXPECT_TRUE(device.UpdateTexture(texture, 0, 0, 1, 1, &green, 1));
+  EXPECT_FALSE(device.Started());
+  EXPECT_FALSE(window->OpenGlCapable());
+
+  std::vector<uint32_t> pixels;
+  ASSERT_TRUE(device.ReadPixels(kBackBuffer, {0, 0, kSize, kSize}, pixels));
+  EXPECT_TRUE(device.Started());
+  EXPECT_TRUE(window->OpenGlCapable());
+  EXPECT_EQ(pixels[size_t(2 * kSize + 2)], 0xFF0000FFu);  // the last frame's square
+  EXPECT_EQ(pixels[size_t(8 * kSize + 8)], 0xFF000000u);
+  // The texture made before the start draws its pixels.
+  device.SetTexture(texture);
+  DeviceVertex quad[4] = {V(9.5f, 9.5f, 0xFFFFFFFF, 0, 0), V(10.5f, 9.5f, 0xFFFFFFFF, 1, 0),
+                          V(10.5f, 10.5f, 0xFFFFFFFF, 1, 1), V(9.5f, 10.5f, 0xFFFFFFFF, 0, 1)};
+  device.DrawPrimitive(PrimitiveType::TriangleFan, 2, quad);
+  ASSERT_TRUE(device.ReadPixels(kBackBuffer, {10, 10, 1, 1}, pixels));
+  EXPECT_EQ(pixels[0], green);
 }
 
 TEST(RecordingGraphicsDeviceTest, KeepsDrawsWithTheirStatesAndPixelsOfTargets) {
