@@ -93,7 +93,7 @@ awk -v rounds="$rounds" -v assets_kb="$assets_kb" '
       v_cpu = median(cpu_list["vendrel", k]); l_cpu = median(cpu_list["love", k])
       printf "%-10s %11.1f %9.1f %6.2f %12.0f %10.0f %6.2f %12.1f %10.1f %6.2f\n", k,
              median(ms_list["vendrel", k]), median(ms_list["love", k]), median(ratios),
-             v_cpu, l_cpu, l_cpu > 0 ? v_cpu / l_cpu : 0, v_kb / 1024, l_kb / 1024, v_kb / l_kb
+             v_cpu, l_cpu, (l_cpu > 0 ? v_cpu / l_cpu : 0), v_kb / 1024, l_kb / 1024, v_kb / l_kb
     }
     love_empty_kb = median(kb_list["love", "empty"]); demo_kb = median(kb_list["vendrel", "demo"])
     printf "demo peak %.1f MB; LÖVE empty project %.1f MB + demo assets %.1f MB = %.1f MB; ratio %.2f\n",
