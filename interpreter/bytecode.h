@@ -12,48 +12,53 @@
 
 namespace vendrel::interp {
 
-enum class Op : uint8_t {
-  // Moves. A "local" source is checked: an unassigned local is an error.
-  kLoadConstant,  // a = constants[b]
-  kGetLocal,      // a = local b, checked
-  kGetStored,     // a = the built-in variable b that keeps its value in one place
-  kToResult,      // result slot = operand b; c = 1: b is a temporary, moved
-  // Variables other than scalar locals; b is the access (Program::accesses).
-  kGetVariable,   // a = variable; c: the register holding the combined index, or -1
-  kSetVariable,   // variable = a; c as above
-  kOwner,         // a = owner code from operand b (checked and rounded)
-  kIndex,         // a = array index from operand b (checked, in range)
-  kIndex2,        // a = a * 32000 + array index from operand b
-  // Arithmetic and comparisons: a = b op c. The token code is in the site.
-  kAdd, kSubtract, kMultiply, kDivide, kIntDivide, kModulo,
-  kLess, kLessEqual, kEqual, kNotEqual, kGreaterEqual, kGreater,
-  kAnd, kOr,
-  kBinary,        // any other binary operator
-  kNegate,        // a = -b
-  kUnary,         // any other unary operator
-  // Compare b with c and jump to a when the comparison is false.
-  kJumpUnlessLess, kJumpUnlessLessEqual, kJumpUnlessEqual, kJumpUnlessNotEqual,
-  kJumpUnlessGreaterEqual, kJumpUnlessGreater,
-  kJump,             // to a
-  kJumpIfNotAbove,   // to a unless operand b > 0.5 (the if test)
-  kJumpIfBelow,      // to a if operand b < 0.5 (while and for)
-  kJumpIfNotBelow,   // to a if operand b >= 0.5 (until)
-  kRepeatCount,      // a = the rounded count from operand b
-  kRepeatStep,       // if counter a <= 0 jump to b; else counter a -= 1
-  // Calls: arguments in registers b .. b + c - 1; the function in the site.
-  // Destination register a, or kResultSlot.
-  kCallBuiltin,
-  kCallScript,
-  kCallScriptValue,  // as kCallScript, the destination first set to real 0
-  // switch: jump to b when operand a has the same kind and value as operand c.
-  kJumpIfSame,
-  // with: kWithBegin chooses the instances from operand b and jumps to a when
-  // there is none; kWithNext moves to the next one, jumping to a (the body)
-  // while there is one; kWithEnd restores self and other.
-  kWithBegin, kWithNext, kWithEnd,
-  kExit,
-  kFail,  // report message b at the site's position
-};
+// The instructions, listed once so that the enum and the machine's
+// dispatch table follow the same order.
+#define VENDREL_OPCODES(X)                                                          \
+  /* Moves. A "local" source is checked: an unassigned local is an error. */       \
+  X(kLoadConstant) /* a = constants[b] */                                           \
+  X(kGetLocal)     /* a = local b, checked */                                       \
+  X(kGetStored)    /* a = the built-in variable b that keeps its value in one place */ \
+  X(kToResult)     /* result slot = operand b; c = 1: b is a temporary, moved */    \
+  /* Variables other than scalar locals; b is the access (Program::accesses). */   \
+  X(kGetVariable)  /* a = variable; c: the register holding the combined index, or -1 */ \
+  X(kSetVariable)  /* variable = a; c as above */                                   \
+  X(kOwner)        /* a = owner code from operand b (checked and rounded) */        \
+  X(kIndex)        /* a = array index from operand b (checked, in range) */         \
+  X(kIndex2)       /* a = a * 32000 + array index from operand b */                 \
+  /* Arithmetic and comparisons: a = b op c. The token code is in the site. */     \
+  X(kAdd) X(kSubtract) X(kMultiply) X(kDivide) X(kIntDivide) X(kModulo)             \
+  X(kLess) X(kLessEqual) X(kEqual) X(kNotEqual) X(kGreaterEqual) X(kGreater)        \
+  X(kAnd) X(kOr)                                                                    \
+  X(kBinary) /* any other binary operator */                                        \
+  X(kNegate) /* a = -b */                                                           \
+  X(kUnary)  /* any other unary operator */                                         \
+  /* Compare b with c and jump to a when the comparison is false. */               \
+  X(kJumpUnlessLess) X(kJumpUnlessLessEqual) X(kJumpUnlessEqual)                    \
+  X(kJumpUnlessNotEqual) X(kJumpUnlessGreaterEqual) X(kJumpUnlessGreater)           \
+  X(kJump)            /* to a */                                                    \
+  X(kJumpIfNotAbove)  /* to a unless operand b > 0.5 (the if test) */               \
+  X(kJumpIfBelow)     /* to a if operand b < 0.5 (while and for) */                 \
+  X(kJumpIfNotBelow)  /* to a if operand b >= 0.5 (until) */                        \
+  X(kRepeatCount)     /* a = the rounded count from operand b */                    \
+  X(kRepeatStep)      /* if counter a <= 0 jump to b; else counter a -= 1 */        \
+  /* Calls: arguments in registers b .. b + c - 1; the function in the site. */    \
+  /* Destination register a, or kResultSlot. */                                     \
+  X(kCallBuiltin)                                                                   \
+  X(kCallScript)                                                                    \
+  X(kCallScriptValue) /* as kCallScript, the destination first set to real 0 */     \
+  /* switch: jump to b when operand a has the same kind and value as operand c. */ \
+  X(kJumpIfSame)                                                                    \
+  /* with: kWithBegin chooses the instances from operand b and jumps to a when */  \
+  /* there is none; kWithNext moves to the next one, jumping to a (the body) */    \
+  /* while there is one; kWithEnd restores self and other. */                       \
+  X(kWithBegin) X(kWithNext) X(kWithEnd)                                            \
+  X(kExit)                                                                          \
+  X(kFail) /* report message b at the site's position */
+
+#define VENDREL_OPCODE_ENUMERATOR(name) name,
+enum class Op : uint8_t { VENDREL_OPCODES(VENDREL_OPCODE_ENUMERATOR) };
+#undef VENDREL_OPCODE_ENUMERATOR
 
 // Destination meaning the code piece's result slot.
 inline constexpr int32_t kResultSlot = -1000000;

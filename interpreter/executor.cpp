@@ -39,11 +39,14 @@ bool StackExhausted() {
   return state.stack_base > here && state.stack_base - here > state.stack_budget;
 }
 
-// Exchanges two values; reals (whose strings are empty) swap no strings.
+[[gnu::noinline]] void SwapStrings(RValue& a, RValue& b) { a.str.swap(b.str); }
+
+// Exchanges two values; reals (whose strings are empty) swap no strings, and
+// that case stays small enough to be inlined into every call.
 inline void SwapValues(RValue& a, RValue& b) {
   std::swap(a.kind, b.kind);
   std::swap(a.real, b.real);
-  if (!a.str.empty() || !b.str.empty()) a.str.swap(b.str);
+  if (!a.str.empty() || !b.str.empty()) SwapStrings(a, b);
 }
 
 // Copies [source] into [destination] without touching the string of a real.

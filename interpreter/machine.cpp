@@ -123,7 +123,8 @@ class Frame {
   }
   ~Frame() {
     if (undeclared_used_) storage_.undeclared_locals.Clear();
-    vm_.executor.machine.withs.resize(with_base_);
+    // Only code with a with statement pushes any (and leaves them on an error).
+    if (program_.uses_with) vm_.executor.machine.withs.resize(with_base_);
   }
   Frame(const Frame&) = delete;
   Frame& operator=(const Frame&) = delete;
@@ -453,10 +454,9 @@ int Frame::BeginWith(const Instruction& instruction, const Site& site, bool& ent
       return kStatusError;                                                                \
     }                                                                                     \
     if (!holds) {                                                                         \
-      pc = size_t(instruction.a);                                                         \
-      continue;                                                                           \
+      VENDREL_JUMP(instruction.a);                                                        \
     }                                                                                     \
-    break;                                                                                \
+    VENDREL_NEXT;                                                                         \
   }
 
 #define VENDREL_COMPARE(test)                                                             \
@@ -465,10 +465,10 @@ int Frame::BeginWith(const Instruction& instruction, const Site& site, bool& ent
     const RValue& right = Operand(instruction.c);                                         \
     if (left.kind == ValueKind::Real && right.kind == ValueKind::Real) {                  \
       SetReal(registers_[instruction.a], (left.real - right.real) test 0.0 ? 1.0 : 0.0);  \
-      break;                                                                              \
+      VENDREL_NEXT;                                                                       \
     }                                                                                     \
     if (!SlowBinary(instruction, program_.sites[at])) return kStatusError;                \
-    break;                                                                                \
+    VENDREL_NEXT;                                                                         \
   }
 
 #define VENDREL_ARITHMETIC(expression, guard)                                             \
@@ -479,215 +479,236 @@ int Frame::BeginWith(const Instruction& instruction, const Site& site, bool& ent
       const double l = left.real;                                                         \
       const double r = right.real;                                                        \
       SetReal(registers_[instruction.a], expression);                                     \
-      break;                                                                              \
+      VENDREL_NEXT;                                                                       \
     }                                                                                     \
     if (!SlowBinary(instruction, program_.sites[at])) return kStatusError;                \
-    break;                                                                                \
+    VENDREL_NEXT;                                                                         \
   }
 
+// Threaded dispatch: every instruction ends by jumping straight to the code
+// of the next one through this table (labels as values, GCC and Clang).
+#define VENDREL_OPCODE_LABEL(name) &&op_##name,
+#define VENDREL_DISPATCH()                            \
+  do {                                                \
+    at = pc++;                                        \
+    instruction = code[at];                           \
+    goto* kTargets[size_t(instruction.op)];           \
+  } while (0)
+#define VENDREL_NEXT VENDREL_DISPATCH()
+#define VENDREL_JUMP(target) \
+  do {                       \
+    pc = size_t(target);     \
+    VENDREL_DISPATCH();      \
+  } while (0)
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
 int Frame::Run() {
+  static const void* const kTargets[] = {VENDREL_OPCODES(VENDREL_OPCODE_LABEL)};
   const Instruction* code = program_.code.data();
   size_t pc = 0;
-  for (;;) {
-    const size_t at = pc++;
-    const Instruction& instruction = code[at];
-    switch (instruction.op) {
-      case Op::kLoadConstant:
-        Copy(registers_[instruction.a], constants_[instruction.b]);
-        break;
-      case Op::kGetLocal: {
-        const RValue* local = &registers_[instruction.b];
-        if (!Assigned(instruction.b, program_.sites[at].b_position, local)) return kStatusError;
-        Copy(registers_[instruction.a], *local);
-        break;
-      }
-      case Op::kGetStored:
-        Copy(registers_[instruction.a], *BuiltinStorage(instruction.b));
-        break;
-      case Op::kToResult:
-        if (instruction.c != 0 && instruction.b >= 0)
-          Move(result_, registers_[instruction.b]);
-        else
-          Copy(result_, Operand(instruction.b));
-        break;
-      case Op::kGetVariable: {
-        const VariableAccess& access = program_.accesses[size_t(instruction.b)];
-        const int index = instruction.c >= 0 ? int(registers_[instruction.c].real) : 0;
-        if (GetVariable(access, index, registers_[instruction.a])) break;
-        if (vm_.variable_options.uninitialized_is_zero) {
-          SetReal(registers_[instruction.a], 0.0);
-          break;
-        }
-        return Fail(program_.sites[at].position, UnknownVariableMessage(access.id, index));
-      }
-      case Op::kSetVariable: {
-        const VariableAccess& access = program_.accesses[size_t(instruction.b)];
-        const int index = instruction.c >= 0 ? int(registers_[instruction.c].real) : 0;
-        if (!SetVariable(access, index, registers_[instruction.a]))
-          return Fail(program_.sites[at].position, "Cannot assign to the variable");
-        break;
-      }
-      case Op::kOwner: {
-        const Site& site = program_.sites[at];
-        const RValue* owner = &Operand(instruction.b);
-        if (!Assigned(instruction.b, site.b_position, owner)) return kStatusError;
-        if (!owner->IsReal()) return Fail(site.position, "Wrong type of variable index");
-        SetReal(registers_[instruction.a], double(ClampedOwner(owner->real)));
-        break;
-      }
-      case Op::kIndex:
-      case Op::kIndex2: {
-        const Site& site = program_.sites[at];
-        const RValue* index = &Operand(instruction.b);
-        if (!Assigned(instruction.b, site.b_position, index)) return kStatusError;
-        if (!index->IsReal()) return Fail(site.position, "Wrong type of array index");
-        const int64_t n = RoundHalfEven(index->real);
-        if (n < 0) return Fail(site.position, "Negative array index");
-        if (n >= kArrayLimit) return Fail(site.position, "Array index >= 32000");
-        RValue& target = registers_[instruction.a];
-        if (instruction.op == Op::kIndex)
-          SetReal(target, double(n));
-        else
-          target.real = target.real * kArrayLimit + double(n);
-        break;
-      }
-      case Op::kAdd:
-        VENDREL_ARITHMETIC(l + r, true)
-      case Op::kSubtract:
-        VENDREL_ARITHMETIC(l - r, true)
-      case Op::kMultiply:
-        VENDREL_ARITHMETIC(l * r, true)
-      case Op::kDivide:
-        VENDREL_ARITHMETIC(l / r, right.real != 0.0)
-      case Op::kIntDivide:
-        VENDREL_ARITHMETIC(double(TruncatedQuotient(l, r)), right.real != 0.0)
-      case Op::kModulo:
-        VENDREL_ARITHMETIC(l - double(TruncatedQuotient(l, r)) * r, right.real != 0.0)
-      case Op::kLess:
-        VENDREL_COMPARE(<)
-      case Op::kLessEqual:
-        VENDREL_COMPARE(<=)
-      case Op::kEqual:
-        VENDREL_COMPARE(==)
-      case Op::kNotEqual:
-        VENDREL_COMPARE(!=)
-      case Op::kGreaterEqual:
-        VENDREL_COMPARE(>=)
-      case Op::kGreater:
-        VENDREL_COMPARE(>)
-      case Op::kAnd:
-        VENDREL_ARITHMETIC(l >= 0.5 && r >= 0.5 ? 1.0 : 0.0, true)
-      case Op::kOr:
-        VENDREL_ARITHMETIC(l >= 0.5 || r >= 0.5 ? 1.0 : 0.0, true)
-      case Op::kBinary:
-        if (!SlowBinary(instruction, program_.sites[at])) return kStatusError;
-        break;
-      case Op::kNegate: {
-        const RValue& operand = Operand(instruction.b);
-        if (operand.kind == ValueKind::Real) {
-          SetReal(registers_[instruction.a], -operand.real);
-          break;
-        }
-        if (!SlowUnary(instruction, program_.sites[at])) return kStatusError;
-        break;
-      }
-      case Op::kUnary:
-        if (!SlowUnary(instruction, program_.sites[at])) return kStatusError;
-        break;
-      case Op::kJumpUnlessLess:
-        VENDREL_COMPARE_JUMP(<)
-      case Op::kJumpUnlessLessEqual:
-        VENDREL_COMPARE_JUMP(<=)
-      case Op::kJumpUnlessEqual:
-        VENDREL_COMPARE_JUMP(==)
-      case Op::kJumpUnlessNotEqual:
-        VENDREL_COMPARE_JUMP(!=)
-      case Op::kJumpUnlessGreaterEqual:
-        VENDREL_COMPARE_JUMP(>=)
-      case Op::kJumpUnlessGreater:
-        VENDREL_COMPARE_JUMP(>)
-      case Op::kJump:
-        pc = size_t(instruction.a);
-        if (pc <= at && Interrupted()) return Fail(program_.sites[at].position, kInterruptedMessage);
-        continue;
-      case Op::kJumpIfNotAbove:
-      case Op::kJumpIfBelow:
-      case Op::kJumpIfNotBelow: {
-        const RValue& operand = Operand(instruction.b);
-        double value;
-        if (operand.kind == ValueKind::Real) {
-          value = operand.real;
-        } else if (!ConditionValue(instruction, program_.sites[at], value)) {
-          return kStatusError;
-        }
-        const bool jump = instruction.op == Op::kJumpIfNotAbove ? !(value > 0.5)
-                          : instruction.op == Op::kJumpIfBelow  ? value < 0.5
-                                                                : value >= 0.5;
-        if (jump) {
-          pc = size_t(instruction.a);
-          continue;
-        }
-        break;
-      }
-      case Op::kRepeatCount: {
-        double count;
-        if (!ConditionValue(instruction, program_.sites[at], count)) return kStatusError;
-        SetReal(registers_[instruction.a], double(RoundHalfEven(count)));
-        break;
-      }
-      case Op::kRepeatStep: {
-        RValue& counter = registers_[instruction.a];
-        if (counter.real <= 0.0) {
-          pc = size_t(instruction.b);
-          continue;
-        }
-        counter.real -= 1.0;
-        break;
-      }
-      case Op::kCallBuiltin:
-      case Op::kCallScript:
-      case Op::kCallScriptValue:
-        if (instruction.op == Op::kCallScriptValue) SetReal(registers_[instruction.a], 0.0);
-        if (Call(instruction, program_.sites[at]) != kStatusNormal) return kStatusError;
-        break;
-      case Op::kJumpIfSame:
-        if (SameValue(registers_[instruction.a], registers_[instruction.c])) {
-          pc = size_t(instruction.b);
-          continue;
-        }
-        break;
-      case Op::kWithBegin: {
-        bool entered;
-        if (BeginWith(instruction, program_.sites[at], entered) != kStatusNormal)
-          return kStatusError;
-        if (!entered) {
-          pc = size_t(instruction.a);
-          continue;
-        }
-        break;
-      }
-      case Op::kWithNext: {
-        WithState& with = vm_.executor.machine.withs.back();
-        if (CInstance* next = NextWithInstance(with)) {
-          self_ = next;
-          other_ = with.saved_self;
-          pc = size_t(instruction.a);
-          continue;
-        }
-        break;
-      }
-      case Op::kWithEnd:
-        self_ = vm_.executor.machine.withs.back().saved_self;
-        other_ = vm_.executor.machine.withs.back().saved_other;
-        vm_.executor.machine.withs.pop_back();
-        break;
-      case Op::kExit:
-        return kStatusExit;
-      case Op::kFail:
-        return Fail(program_.sites[at].position, program_.messages[size_t(instruction.b)]);
-    }
+  size_t at = 0;
+  Instruction instruction;
+  VENDREL_DISPATCH();
+
+  op_kLoadConstant:
+    Copy(registers_[instruction.a], constants_[instruction.b]);
+    VENDREL_NEXT;
+  op_kGetLocal: {
+    const RValue* local = &registers_[instruction.b];
+    if (!Assigned(instruction.b, program_.sites[at].b_position, local)) return kStatusError;
+    Copy(registers_[instruction.a], *local);
+    VENDREL_NEXT;
   }
+  op_kGetStored:
+    Copy(registers_[instruction.a], *BuiltinStorage(instruction.b));
+    VENDREL_NEXT;
+  op_kToResult:
+    if (instruction.c != 0 && instruction.b >= 0)
+      Move(result_, registers_[instruction.b]);
+    else
+      Copy(result_, Operand(instruction.b));
+    VENDREL_NEXT;
+  op_kGetVariable: {
+    const VariableAccess& access = program_.accesses[size_t(instruction.b)];
+    const int index = instruction.c >= 0 ? int(registers_[instruction.c].real) : 0;
+    if (GetVariable(access, index, registers_[instruction.a])) VENDREL_NEXT;
+    if (vm_.variable_options.uninitialized_is_zero) {
+      SetReal(registers_[instruction.a], 0.0);
+      VENDREL_NEXT;
+    }
+    return Fail(program_.sites[at].position, UnknownVariableMessage(access.id, index));
+  }
+  op_kSetVariable: {
+    const VariableAccess& access = program_.accesses[size_t(instruction.b)];
+    const int index = instruction.c >= 0 ? int(registers_[instruction.c].real) : 0;
+    if (!SetVariable(access, index, registers_[instruction.a]))
+      return Fail(program_.sites[at].position, "Cannot assign to the variable");
+    VENDREL_NEXT;
+  }
+  op_kOwner: {
+    const Site& site = program_.sites[at];
+    const RValue* owner = &Operand(instruction.b);
+    if (!Assigned(instruction.b, site.b_position, owner)) return kStatusError;
+    if (!owner->IsReal()) return Fail(site.position, "Wrong type of variable index");
+    SetReal(registers_[instruction.a], double(ClampedOwner(owner->real)));
+    VENDREL_NEXT;
+  }
+  op_kIndex:
+  op_kIndex2: {
+    const Site& site = program_.sites[at];
+    const RValue* index = &Operand(instruction.b);
+    if (!Assigned(instruction.b, site.b_position, index)) return kStatusError;
+    if (!index->IsReal()) return Fail(site.position, "Wrong type of array index");
+    const int64_t n = RoundHalfEven(index->real);
+    if (n < 0) return Fail(site.position, "Negative array index");
+    if (n >= kArrayLimit) return Fail(site.position, "Array index >= 32000");
+    RValue& target = registers_[instruction.a];
+    if (instruction.op == Op::kIndex)
+      SetReal(target, double(n));
+    else
+      target.real = target.real * kArrayLimit + double(n);
+    VENDREL_NEXT;
+  }
+  op_kAdd:
+    VENDREL_ARITHMETIC(l + r, true)
+  op_kSubtract:
+    VENDREL_ARITHMETIC(l - r, true)
+  op_kMultiply:
+    VENDREL_ARITHMETIC(l * r, true)
+  op_kDivide:
+    VENDREL_ARITHMETIC(l / r, right.real != 0.0)
+  op_kIntDivide:
+    VENDREL_ARITHMETIC(double(TruncatedQuotient(l, r)), right.real != 0.0)
+  op_kModulo:
+    VENDREL_ARITHMETIC(l - double(TruncatedQuotient(l, r)) * r, right.real != 0.0)
+  op_kLess:
+    VENDREL_COMPARE(<)
+  op_kLessEqual:
+    VENDREL_COMPARE(<=)
+  op_kEqual:
+    VENDREL_COMPARE(==)
+  op_kNotEqual:
+    VENDREL_COMPARE(!=)
+  op_kGreaterEqual:
+    VENDREL_COMPARE(>=)
+  op_kGreater:
+    VENDREL_COMPARE(>)
+  op_kAnd:
+    VENDREL_ARITHMETIC(l >= 0.5 && r >= 0.5 ? 1.0 : 0.0, true)
+  op_kOr:
+    VENDREL_ARITHMETIC(l >= 0.5 || r >= 0.5 ? 1.0 : 0.0, true)
+  op_kBinary:
+    if (!SlowBinary(instruction, program_.sites[at])) return kStatusError;
+    VENDREL_NEXT;
+  op_kNegate: {
+    const RValue& operand = Operand(instruction.b);
+    if (operand.kind == ValueKind::Real) {
+      SetReal(registers_[instruction.a], -operand.real);
+      VENDREL_NEXT;
+    }
+    if (!SlowUnary(instruction, program_.sites[at])) return kStatusError;
+    VENDREL_NEXT;
+  }
+  op_kUnary:
+    if (!SlowUnary(instruction, program_.sites[at])) return kStatusError;
+    VENDREL_NEXT;
+  op_kJumpUnlessLess:
+    VENDREL_COMPARE_JUMP(<)
+  op_kJumpUnlessLessEqual:
+    VENDREL_COMPARE_JUMP(<=)
+  op_kJumpUnlessEqual:
+    VENDREL_COMPARE_JUMP(==)
+  op_kJumpUnlessNotEqual:
+    VENDREL_COMPARE_JUMP(!=)
+  op_kJumpUnlessGreaterEqual:
+    VENDREL_COMPARE_JUMP(>=)
+  op_kJumpUnlessGreater:
+    VENDREL_COMPARE_JUMP(>)
+  op_kJump:
+    if (size_t(instruction.a) <= at && Interrupted())
+      return Fail(program_.sites[at].position, kInterruptedMessage);
+    VENDREL_JUMP(instruction.a);
+  op_kJumpIfNotAbove:
+  op_kJumpIfBelow:
+  op_kJumpIfNotBelow: {
+    const RValue& operand = Operand(instruction.b);
+    double value;
+    if (operand.kind == ValueKind::Real) {
+      value = operand.real;
+    } else if (!ConditionValue(instruction, program_.sites[at], value)) {
+      return kStatusError;
+    }
+    const bool jump = instruction.op == Op::kJumpIfNotAbove ? !(value > 0.5)
+                      : instruction.op == Op::kJumpIfBelow  ? value < 0.5
+                                                            : value >= 0.5;
+    if (jump) {
+      VENDREL_JUMP(instruction.a);
+    }
+    VENDREL_NEXT;
+  }
+  op_kRepeatCount: {
+    double count;
+    if (!ConditionValue(instruction, program_.sites[at], count)) return kStatusError;
+    SetReal(registers_[instruction.a], double(RoundHalfEven(count)));
+    VENDREL_NEXT;
+  }
+  op_kRepeatStep: {
+    RValue& counter = registers_[instruction.a];
+    if (counter.real <= 0.0) {
+      VENDREL_JUMP(instruction.b);
+    }
+    counter.real -= 1.0;
+    VENDREL_NEXT;
+  }
+  op_kCallBuiltin:
+  op_kCallScript:
+  op_kCallScriptValue:
+    if (instruction.op == Op::kCallScriptValue) SetReal(registers_[instruction.a], 0.0);
+    if (Call(instruction, program_.sites[at]) != kStatusNormal) return kStatusError;
+    VENDREL_NEXT;
+  op_kJumpIfSame:
+    if (SameValue(registers_[instruction.a], registers_[instruction.c])) {
+      VENDREL_JUMP(instruction.b);
+    }
+    VENDREL_NEXT;
+  op_kWithBegin: {
+    bool entered;
+    if (BeginWith(instruction, program_.sites[at], entered) != kStatusNormal)
+      return kStatusError;
+    if (!entered) {
+      VENDREL_JUMP(instruction.a);
+    }
+    VENDREL_NEXT;
+  }
+  op_kWithNext: {
+    WithState& with = vm_.executor.machine.withs.back();
+    if (CInstance* next = NextWithInstance(with)) {
+      self_ = next;
+      other_ = with.saved_self;
+      VENDREL_JUMP(instruction.a);
+    }
+    VENDREL_NEXT;
+  }
+  op_kWithEnd:
+    self_ = vm_.executor.machine.withs.back().saved_self;
+    other_ = vm_.executor.machine.withs.back().saved_other;
+    vm_.executor.machine.withs.pop_back();
+    VENDREL_NEXT;
+  op_kExit:
+    return kStatusExit;
+  op_kFail:
+    return Fail(program_.sites[at].position, program_.messages[size_t(instruction.b)]);
 }
+#pragma GCC diagnostic pop
+
+#undef VENDREL_JUMP
+#undef VENDREL_NEXT
+#undef VENDREL_DISPATCH
+#undef VENDREL_OPCODE_LABEL
+#undef VENDREL_ARITHMETIC
+#undef VENDREL_COMPARE
+#undef VENDREL_COMPARE_JUMP
 
 }  // namespace
 
