@@ -116,6 +116,21 @@ void PumpInputEvents(InputEventSink& game_sink) {
   }
 }
 
+bool CloseRequestWaiting() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+  SDL_PumpEvents();
+  SDL_Event events[64];
+  if (SDL_PeepEvents(events, 1, SDL_PEEKEVENT, SDL_QUIT, SDL_QUIT) > 0) return true;
+  const int count = SDL_PeepEvents(events, 64, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+  for (int i = 0; i < count; ++i) {
+    // Closing a tool window stops nothing.
+    if (events[i].window.event == SDL_WINDOWEVENT_CLOSE &&
+        ToolWindowQueue(events[i].window.windowID) == nullptr)
+      return true;
+  }
+  return false;
+}
+
 bool HasInteractiveInput() {
   if (IsHeadless() || SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
   // The in-memory driver (no display server) has no keyboard or mouse.

@@ -38,6 +38,11 @@ class InputEventSink {
 // update the window's state that SDL keeps.
 void PumpInputEvents(InputEventSink& sink);
 
+// Whether the user has asked to close the game window (or to quit), seen
+// in the window system's queue without taking anything from it: the events
+// are handled as usual by the next PumpInputEvents. False without a window.
+bool CloseRequestWaiting();
+
 // Whether a person can give input: a window system with a display runs
 // and the run is not headless. Without it, nothing but scripted input ever
 // arrives.

@@ -1,5 +1,6 @@
 #include "runner/runner.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -24,6 +25,7 @@
 #include "particles/systems.h"
 #include "platform/file_system.h"
 #include "platform/files.h"
+#include "platform/input_events.h"
 #include "platform/leftovers.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -157,6 +159,16 @@ bool LoadGame(CStream& game_data) {
   return true;
 }
 
+// Asked now and then by running game code, so that closing the window stops
+// a loop that never ends; the window system is asked at most every 100 ms.
+bool CloseRequestedWhileCodeRuns() {
+  static std::chrono::steady_clock::time_point asked_at;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - asked_at < std::chrono::milliseconds(100)) return false;
+  asked_at = now;
+  return platform::CloseRequestWaiting();
+}
+
 // The error, variable and loop options of this run, from the game settings
 // and the command line.
 void ApplySettings(const RunOptions& options) {
@@ -166,6 +178,7 @@ void ApplySettings(const RunOptions& options) {
   errors.show_errors = settings.ShowErrors;
   errors.write_error_log = settings.WriteErrorLog;
   interp::TheVm().variable_options.uninitialized_is_zero = settings.UninitializedIsZero;
+  interp::TheVm().executor.interrupt_requested = &CloseRequestedWhileCodeRuns;
   runtime::LoopOptions& loop = runtime::LoopSettings();
   loop.virtual_clock = options.no_wait;
   loop.max_steps = options.frames;

@@ -286,6 +286,33 @@ TEST_F(ExecutorTest, DeepRecursionEndsWithARunTimeError) {
   EXPECT_TRUE(testing::Run("return depth(500)").IsReal(500));
 }
 
+// Says yes on its third question, as a window closed while the loop runs.
+int g_interrupt_questions = 0;
+bool InterruptOnThirdQuestion() { return ++g_interrupt_questions >= 3; }
+
+TEST_F(ExecutorTest, LoopsThatNeverEndStopWhenTheInterruptHookSaysSo) {
+  const char* loops[] = {
+      "while (1) {}",
+      "for (i = 0; 1; i += 1) {}",
+      "do { x = 1 } until (0)",
+      "repeat (1000000000) {}",
+      "n = 0; while (n >= 0) { n += 1; if (n mod 2) continue; }",
+  };
+  Vm::ExecutorState& state = TheVm().executor;
+  for (const char* loop : loops) {
+    SCOPED_TRACE(loop);
+    g_interrupt_questions = 0;
+    state.interrupt_requested = &InterruptOnThirdQuestion;
+    testing::Outcome outcome = testing::Run(loop);
+    state.interrupt_requested = nullptr;
+    EXPECT_FALSE(outcome.ran);
+    EXPECT_EQ(outcome.Message(), "Code interrupted.");
+    EXPECT_EQ(g_interrupt_questions, 3);
+  }
+  // Without a hook a long loop runs to its end.
+  EXPECT_TRUE(testing::Run("n = 0; repeat (100000) n += 1; return n").IsReal(100000));
+}
+
 TEST_F(ExecutorTest, BuiltinFunctionsReportTheirOwnErrorsAndTheCodeGoesOn) {
   code::ErrorSettings() = code::ErrorOptions{false, false, false};
   testing::Outcome outcome = testing::Run("x = 1; test_complain(); x = 2");

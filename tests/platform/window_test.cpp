@@ -1,12 +1,14 @@
 // The game window, created headless when there is no display.
 #include "platform/window.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "platform/input_events.h"
 #include "tests/graphics/headless_gl.h"
 
 namespace vendrel::platform {
@@ -97,6 +99,18 @@ TEST_F(WindowTest, SeveralWindowsComeAndGo) {
     ASSERT_TRUE(gl.device->ReadPixels(kBackBuffer, {0, 0, 1, 1}, pixel));
     EXPECT_EQ(pixel[0], 0xFF00FF00u);
   }
+}
+
+TEST_F(WindowTest, AQuitRequestIsSeenWithoutTakingItFromTheQueue) {
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  EXPECT_FALSE(CloseRequestWaiting());
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&quit), 1);
+  EXPECT_TRUE(CloseRequestWaiting());
+  EXPECT_TRUE(CloseRequestWaiting());
+  SDL_Event left;
+  EXPECT_EQ(SDL_PeepEvents(&left, 1, SDL_GETEVENT, SDL_QUIT, SDL_QUIT), 1);
 }
 
 }  // namespace
