@@ -248,17 +248,7 @@ void DeferredGraphicsDevice::SetTextureOp(TextureOp op) {
 
 bool DeferredGraphicsDevice::CheckTextureRequirements(int& width, int& height) const {
   if (real_) return real_->CheckTextureRequirements(width, height);
-  // The OpenGL device's rule: sizes raised to powers of two.
-  auto fit = [this](int& size) {
-    int wanted = std::max(size, 1);
-    int power = 1;
-    while (power < wanted && power < max_texture_size_) power *= 2;
-    size = power;
-    return wanted <= max_texture_size_;
-  };
-  bool fits_width = fit(width);
-  bool fits_height = fit(height);
-  return fits_width && fits_height;
+  return FitTextureSize(width, height, max_texture_size_);
 }
 
 TextureHandle DeferredGraphicsDevice::CreateTexture(int width, int height, bool render_target) {
@@ -339,8 +329,8 @@ bool DeferredGraphicsDevice::ReadPixels(TextureHandle source, const DeviceRect& 
   return Known(source) && Start() && real_->ReadPixels(Real(source), rect, pixels);
 }
 
-void DeferredGraphicsDevice::DrawPrimitive(PrimitiveType type, int count,
-                                           const DeviceVertex* vertices) {
+template <typename Vertex>
+void DeferredGraphicsDevice::DrawOrKeep(PrimitiveType type, int count, const Vertex* vertices) {
   if (real_) {
     real_->DrawPrimitive(type, count, vertices);
     return;
@@ -349,8 +339,8 @@ void DeferredGraphicsDevice::DrawPrimitive(PrimitiveType type, int count,
   if (n <= 0 || vertices == nullptr) return;
   ++stats_.primitive_calls;
   if (depth_test_) depth_drawn_ = true;
-  std::vector<DeviceVertex> copy(vertices, vertices + n);
-  size_t bytes = copy.size() * sizeof(DeviceVertex);
+  std::vector<Vertex> copy(vertices, vertices + n);
+  size_t bytes = copy.size() * sizeof(Vertex);
   Keep({Kind::Pixels, 0, kNoTexture, bytes,
         [=, copy = std::move(copy)](DeferredGraphicsDevice&, GraphicsDevice& device) {
           device.DrawPrimitive(type, count, copy.data());
@@ -358,21 +348,13 @@ void DeferredGraphicsDevice::DrawPrimitive(PrimitiveType type, int count,
 }
 
 void DeferredGraphicsDevice::DrawPrimitive(PrimitiveType type, int count,
+                                           const DeviceVertex* vertices) {
+  DrawOrKeep(type, count, vertices);
+}
+
+void DeferredGraphicsDevice::DrawPrimitive(PrimitiveType type, int count,
                                            const DeviceVertex3D* vertices) {
-  if (real_) {
-    real_->DrawPrimitive(type, count, vertices);
-    return;
-  }
-  int n = VertexCountFor(type, count);
-  if (n <= 0 || vertices == nullptr) return;
-  ++stats_.primitive_calls;
-  if (depth_test_) depth_drawn_ = true;
-  std::vector<DeviceVertex3D> copy(vertices, vertices + n);
-  size_t bytes = copy.size() * sizeof(DeviceVertex3D);
-  Keep({Kind::Pixels, 0, kNoTexture, bytes,
-        [=, copy = std::move(copy)](DeferredGraphicsDevice&, GraphicsDevice& device) {
-          device.DrawPrimitive(type, count, copy.data());
-        }});
+  DrawOrKeep(type, count, vertices);
 }
 
 void DeferredGraphicsDevice::Flush() {

@@ -98,6 +98,10 @@ class DeferredGraphicsDevice final : public GraphicsDevice {
   bool Start();
   void Keep(Call call);
   void KeepState(uint64_t key, std::function<void(DeferredGraphicsDevice&, GraphicsDevice&)> send);
+  // Draws [count] primitives of [type] from [vertices] (2D or 3D), on the
+  // back end once it runs, else keeps a copy of the vertices to send later.
+  template <typename Vertex>
+  void DrawOrKeep(PrimitiveType type, int count, const Vertex* vertices);
   // Drops the clears and draws before a clear that hides them all, the
   // states that later ones replaced, and released textures.
   void DropHidden();

@@ -868,18 +868,7 @@ void GlDevice::SetTextureOp(TextureOp op) {
 }
 
 bool GlDevice::CheckTextureRequirements(int& width, int& height) const {
-  // Sizes are raised to powers of two, as older cards demanded; the padding
-  // that results is part of the drawing's texture coordinates.
-  auto fit = [this](int& size) {
-    int wanted = std::max(size, 1);
-    int power = 1;
-    while (power < wanted && power < max_texture_size_) power *= 2;
-    size = power;
-    return wanted <= max_texture_size_;
-  };
-  bool w = fit(width);
-  bool h = fit(height);
-  return w && h;
+  return FitTextureSize(width, height, max_texture_size_);
 }
 
 TextureHandle GlDevice::CreateTexture(int width, int height, bool render_target) {

@@ -59,6 +59,12 @@ enum class PrimitiveType : int32_t {
 // The number of vertices that [count] primitives of [type] use.
 int VertexCountFor(PrimitiveType type, int count);
 
+// The texture size rule of the devices: [width] and [height] raised to
+// powers of two (as older cards demanded; the padding is part of the
+// drawing's texture coordinates), no larger than [max_size]; false when
+// either wanted size is larger than [max_size].
+bool FitTextureSize(int& width, int& height, int max_size);
+
 // Blend factors, numbered as the game's bm_* constants.
 enum class BlendFactor : int32_t {
   Zero = 1,

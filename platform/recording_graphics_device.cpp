@@ -110,16 +110,7 @@ void RecordingGraphicsDevice::SetDepthTest(bool enable, bool write, CompareFunc 
 }
 
 bool RecordingGraphicsDevice::CheckTextureRequirements(int& width, int& height) const {
-  auto fit = [this](int& size) {
-    int wanted = std::max(size, 1);
-    int power = 1;
-    while (power < wanted && power < max_texture_size) power *= 2;
-    size = power;
-    return wanted <= max_texture_size;
-  };
-  bool w = fit(width);
-  bool h = fit(height);
-  return w && h;
+  return FitTextureSize(width, height, max_texture_size);
 }
 
 TextureHandle RecordingGraphicsDevice::CreateTexture(int width, int height, bool render_target) {
