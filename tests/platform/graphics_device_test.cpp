@@ -101,8 +101,8 @@ class GlDeviceTest : public ::testing::TestWithParam<bool> {
 };
 
 INSTANTIATE_TEST_SUITE_P(DirectAndDeferred, GlDeviceTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return info.param ? "Deferred" : "Direct";
+                         [](const ::testing::TestParamInfo<bool>& param_info) {
+                           return param_info.param ? "Deferred" : "Direct";
                          });
 
 TEST_P(GlDeviceTest, ClearFillsTheViewportOnlyAndTheBackBufferIsOpaque) {
