@@ -31,3 +31,26 @@ function(vendrel_subsystem name)
   target_compile_options(vendrel_${name} PRIVATE ${VENDREL_WARNINGS})
   target_link_libraries(vendrel_${name} PUBLIC ${ARG_DEPS})
 endfunction()
+
+# vendrel_open_on_first_use(TARGET PREFIX)
+# For libraries found with pkg_check_modules(PREFIX ...) that TARGET opens
+# itself when first needed (platform/library_functions.h) instead of
+# linking them: TARGET gets their headers, and for each library the name the
+# dynamic loader knows it by, as VENDREL_SONAME_<NAME> ("libavcodec.so.59"
+# in VENDREL_SONAME_AVCODEC).
+function(vendrel_open_on_first_use target prefix)
+  target_include_directories(${target} PRIVATE ${${prefix}_INCLUDE_DIRS})
+  target_compile_options(${target} PRIVATE ${${prefix}_CFLAGS_OTHER})
+  foreach(library ${${prefix}_LINK_LIBRARIES})
+    execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${library} OUTPUT_VARIABLE headers
+                    RESULT_VARIABLE status)
+    string(REGEX MATCH "SONAME +([^ \n]+)" found "${headers}")
+    if(NOT status EQUAL 0 OR NOT found)
+      message(FATAL_ERROR "cannot read the loader's name (SONAME) of ${library}")
+    endif()
+    set(soname ${CMAKE_MATCH_1})
+    string(REGEX REPLACE "^lib([A-Za-z0-9_]+).*" "\\1" name ${soname})
+    string(TOUPPER ${name} name)
+    target_compile_definitions(${target} PRIVATE VENDREL_SONAME_${name}="${soname}")
+  endforeach()
+endfunction()

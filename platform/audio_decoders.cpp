@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "platform/files.h"
+#include "platform/library_functions.h"
 
 namespace vendrel::platform {
 
@@ -168,14 +169,63 @@ bool DecodeWithMpg123(std::span<const uint8_t> bytes, DecodedAudio& out, std::st
 
 // ---- FluidSynth -------------------------------------------------------------
 
-void SilenceFluidSynthLog() {
+// The FluidSynth functions used here.
+#define VENDREL_FLUIDSYNTH_FUNCTIONS(X) \
+  X(new_fluid_settings) \
+  X(delete_fluid_settings) \
+  X(fluid_settings_setint) \
+  X(fluid_settings_setnum) \
+  X(new_fluid_synth) \
+  X(delete_fluid_synth) \
+  X(fluid_set_log_function) \
+  X(fluid_synth_sfload) \
+  X(fluid_synth_pin_preset) \
+  X(fluid_synth_noteon) \
+  X(fluid_synth_noteoff) \
+  X(fluid_synth_key_pressure) \
+  X(fluid_synth_cc) \
+  X(fluid_synth_program_change) \
+  X(fluid_synth_channel_pressure) \
+  X(fluid_synth_pitch_bend) \
+  X(fluid_synth_sysex) \
+  X(fluid_synth_all_notes_off) \
+  X(fluid_synth_all_sounds_off) \
+  X(fluid_synth_system_reset) \
+  X(fluid_synth_write_float) \
+  X(fluid_synth_get_active_voice_count)
+
+struct FluidSynthFunctions {
+#define VENDREL_DECLARE(name) decltype(&::name) name = nullptr;
+  VENDREL_FLUIDSYNTH_FUNCTIONS(VENDREL_DECLARE)
+#undef VENDREL_DECLARE
+};
+
+// FluidSynth, once LoadFluidSynth found all of it.
+const FluidSynthFunctions* fluidsynth = nullptr;
+
+// Opens FluidSynth when the first MIDI piece is played (it is not linked,
+// see platform/library_functions.h). False, with the reason in [error],
+// when it is missing.
+bool LoadFluidSynth(std::string* error) {
   static std::once_flag once;
+  static std::string failure;
   std::call_once(once, [] {
-    fluid_set_log_function(FLUID_ERR, nullptr, nullptr);
-    fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
-    fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
-    fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+    static LibraryFunctions library(VENDREL_SONAME_FLUIDSYNTH);
+    static FluidSynthFunctions functions;
+#define VENDREL_BIND(name) library.Bind(functions.name, #name);
+    VENDREL_FLUIDSYNTH_FUNCTIONS(VENDREL_BIND)
+#undef VENDREL_BIND
+    if (!library.Error().empty()) {
+      failure = "the MIDI synthesizer FluidSynth is missing: " + library.Error();
+      return;
+    }
+    // Its messages would go to the terminal; failures are reported by us.
+    for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+      functions.fluid_set_log_function(level, nullptr, nullptr);
+    fluidsynth = &functions;
   });
+  if (fluidsynth == nullptr && error != nullptr) *error = failure;
+  return fluidsynth != nullptr;
 }
 
 }  // namespace
@@ -245,31 +295,38 @@ struct MidiSynth::State {
   fluid_synth_t* synth = nullptr;
   int font_id = -1;
   ~State() {
-    if (synth) delete_fluid_synth(synth);
-    if (settings) delete_fluid_settings(settings);
+    if (synth) fluidsynth->delete_fluid_synth(synth);
+    if (settings) fluidsynth->delete_fluid_settings(settings);
   }
 };
 
-std::unique_ptr<MidiSynth> MidiSynth::Create(int sample_rate) {
+std::unique_ptr<MidiSynth> MidiSynth::Create(int sample_rate, std::string* error) {
   std::string font = GeneralMidiSoundFontPath();
-  if (font.empty()) return nullptr;
-  SilenceFluidSynthLog();
+  if (font.empty()) {
+    if (error != nullptr) *error = "no General MIDI sound font is installed";
+    return nullptr;
+  }
+  if (!LoadFluidSynth(error)) return nullptr;
   auto state = std::make_unique<State>();
-  state->settings = new_fluid_settings();
-  if (!state->settings) return nullptr;
-  fluid_settings_setnum(state->settings, "synth.sample-rate", double(sample_rate));
+  auto fail = [error](const std::string& reason) {
+    if (error != nullptr) *error = reason;
+    return nullptr;
+  };
+  state->settings = fluidsynth->new_fluid_settings();
+  if (!state->settings) return fail("FluidSynth failed to start");
+  fluidsynth->fluid_settings_setnum(state->settings, "synth.sample-rate", double(sample_rate));
   // Only the one thread that owns the synth calls it; no locks needed.
-  fluid_settings_setint(state->settings, "synth.threadsafe-api", 0);
+  fluidsynth->fluid_settings_setint(state->settings, "synth.threadsafe-api", 0);
   // Only the samples of presets in use are read: a General MIDI font loaded
   // whole takes some 150 MB. The player keeps those of its piece loaded
   // beforehand (KeepPreset), so the audio thread does not read the font.
-  fluid_settings_setint(state->settings, "synth.dynamic-sample-loading", 1);
-  fluid_settings_setint(state->settings, "synth.cpu-cores", 1);
-  fluid_settings_setnum(state->settings, "synth.gain", 0.4);
-  state->synth = new_fluid_synth(state->settings);
-  if (!state->synth) return nullptr;
-  state->font_id = fluid_synth_sfload(state->synth, font.c_str(), 1);
-  if (state->font_id == FLUID_FAILED) return nullptr;
+  fluidsynth->fluid_settings_setint(state->settings, "synth.dynamic-sample-loading", 1);
+  fluidsynth->fluid_settings_setint(state->settings, "synth.cpu-cores", 1);
+  fluidsynth->fluid_settings_setnum(state->settings, "synth.gain", 0.4);
+  state->synth = fluidsynth->new_fluid_synth(state->settings);
+  if (!state->synth) return fail("FluidSynth failed to start");
+  state->font_id = fluidsynth->fluid_synth_sfload(state->synth, font.c_str(), 1);
+  if (state->font_id == FLUID_FAILED) return fail("the sound font " + font + " cannot be read");
   std::unique_ptr<MidiSynth> result(new MidiSynth());
   result->state_ = std::move(state);
   return result;
@@ -282,28 +339,28 @@ void MidiSynth::Send(uint8_t status, uint8_t data1, uint8_t data2) {
   int channel = status & 0x0F;
   switch (status & 0xF0) {
     case 0x80:
-      fluid_synth_noteoff(s, channel, data1);
+      fluidsynth->fluid_synth_noteoff(s, channel, data1);
       break;
     case 0x90:
       if (data2 == 0)
-        fluid_synth_noteoff(s, channel, data1);
+        fluidsynth->fluid_synth_noteoff(s, channel, data1);
       else
-        fluid_synth_noteon(s, channel, data1, data2);
+        fluidsynth->fluid_synth_noteon(s, channel, data1, data2);
       break;
     case 0xA0:
-      fluid_synth_key_pressure(s, channel, data1, data2);
+      fluidsynth->fluid_synth_key_pressure(s, channel, data1, data2);
       break;
     case 0xB0:
-      fluid_synth_cc(s, channel, data1, data2);
+      fluidsynth->fluid_synth_cc(s, channel, data1, data2);
       break;
     case 0xC0:
-      fluid_synth_program_change(s, channel, data1);
+      fluidsynth->fluid_synth_program_change(s, channel, data1);
       break;
     case 0xD0:
-      fluid_synth_channel_pressure(s, channel, data1);
+      fluidsynth->fluid_synth_channel_pressure(s, channel, data1);
       break;
     case 0xE0:
-      fluid_synth_pitch_bend(s, channel, data1 | (data2 << 7));
+      fluidsynth->fluid_synth_pitch_bend(s, channel, data1 | (data2 << 7));
       break;
     default:
       break;
@@ -312,24 +369,24 @@ void MidiSynth::Send(uint8_t status, uint8_t data1, uint8_t data2) {
 
 void MidiSynth::SendSysEx(const uint8_t* data, int length) {
   if (length > 0)
-    fluid_synth_sysex(state_->synth, reinterpret_cast<const char*>(data), length, nullptr, nullptr,
+    fluidsynth->fluid_synth_sysex(state_->synth, reinterpret_cast<const char*>(data), length, nullptr, nullptr,
                       nullptr, 0);
 }
 
 bool MidiSynth::KeepPreset(int bank, int program) {
-  return fluid_synth_pin_preset(state_->synth, state_->font_id, bank, program) == FLUID_OK;
+  return fluidsynth->fluid_synth_pin_preset(state_->synth, state_->font_id, bank, program) == FLUID_OK;
 }
 
-void MidiSynth::AllNotesOff() { fluid_synth_all_notes_off(state_->synth, -1); }
+void MidiSynth::AllNotesOff() { fluidsynth->fluid_synth_all_notes_off(state_->synth, -1); }
 
-void MidiSynth::AllSoundsOff() { fluid_synth_all_sounds_off(state_->synth, -1); }
+void MidiSynth::AllSoundsOff() { fluidsynth->fluid_synth_all_sounds_off(state_->synth, -1); }
 
-void MidiSynth::Reset() { fluid_synth_system_reset(state_->synth); }
+void MidiSynth::Reset() { fluidsynth->fluid_synth_system_reset(state_->synth); }
 
 void MidiSynth::Render(float* left, float* right, int frames) {
-  fluid_synth_write_float(state_->synth, frames, left, 0, 1, right, 0, 1);
+  fluidsynth->fluid_synth_write_float(state_->synth, frames, left, 0, 1, right, 0, 1);
 }
 
-bool MidiSynth::Sounding() const { return fluid_synth_get_active_voice_count(state_->synth) > 0; }
+bool MidiSynth::Sounding() const { return fluidsynth->fluid_synth_get_active_voice_count(state_->synth) > 0; }
 
 }  // namespace vendrel::platform

@@ -49,8 +49,9 @@ std::string GeneralMidiSoundFontPath();
 // or reads files. One thread at a time uses an instance.
 class MidiSynth {
  public:
-  // Null when no sound font is installed or FluidSynth fails.
-  static std::unique_ptr<MidiSynth> Create(int sample_rate);
+  // Null when no sound font is installed or FluidSynth is missing or fails;
+  // [error] then tells which, where it can.
+  static std::unique_ptr<MidiSynth> Create(int sample_rate, std::string* error = nullptr);
   ~MidiSynth();
   MidiSynth(const MidiSynth&) = delete;
   MidiSynth& operator=(const MidiSynth&) = delete;

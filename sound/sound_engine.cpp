@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -35,11 +36,17 @@ void RenderToDevice(void* user, float* out, int frames) { static_cast<Mixer*>(us
 // Gives a MIDI piece its synthesizer, loading the sound font, unless it has
 // one. Only the samples of the presets the piece plays are read, and all of
 // them now, so that the audio thread never reads the font. Without a sound
-// font the piece stays silent.
+// font or FluidSynth the piece stays silent, which is said once per run.
 void MakeSynthesizer(SoundData& data, int sample_rate) {
   if (!data.midi_file || data.synth) return;
-  data.synth = platform::MidiSynth::Create(sample_rate);
-  if (!data.synth) return;
+  std::string error;
+  data.synth = platform::MidiSynth::Create(sample_rate, &error);
+  if (!data.synth) {
+    static bool reported = false;
+    if (!reported) std::fprintf(stderr, "MIDI music plays silently: %s.\n", error.c_str());
+    reported = true;
+    return;
+  }
   // A preset missing from the font plays as the synthesizer's fallback.
   for (const MidiPreset& preset : data.midi.PresetsPlayed())
     data.synth->KeepPreset(preset.bank, preset.program);
