@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "code/errors.h"
+#include "graphics/device.h"
 #include "graphics/draw.h"
 #include "graphics/surface.h"
 #include "graphics/texture.h"
@@ -18,6 +19,11 @@ namespace vendrel::graphics {
 namespace {
 
 constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
+
+// A sprite frame's texture is made when the frame is first drawn: games
+// hold many frames a run never shows, and each texture copies its pixels
+// to the device.
+constexpr int kTextureNotMade = -2;
 
 // What a wrapper draws: a texture with its origin, or nothing.
 struct Image {
@@ -68,17 +74,24 @@ bool Resolve(ImageSource source, int id, int64_t frame, Image& image) {
 void FreeSpriteTextures(resources::CSprite& sprite) {
   for (int& texture : sprite.textures) {
     FreeTexture(texture);
-    texture = -1;
+    texture = kTextureNotMade;
   }
 }
 
 void BuildSpriteTextures(resources::CSprite& sprite) {
   FreeSpriteTextures(sprite);
-  sprite.textures.assign(sprite.frames.size(), -1);
-  for (size_t i = 0; i < sprite.frames.size(); ++i) {
-    sprite.textures[i] = TextureFromBitmap(sprite.frames[i]);
-    if (sprite.preload) PreloadTexture(sprite.textures[i]);
+  sprite.textures.assign(sprite.frames.size(), kTextureNotMade);
+}
+
+int FrameTexture(resources::CSprite& sprite, size_t frame) {
+  if (frame >= sprite.textures.size() || frame >= sprite.frames.size()) return -1;
+  int& texture = sprite.textures[frame];
+  // Without a device nothing can be made yet; the next use tries again.
+  if (texture == kTextureNotMade && Device() != nullptr) {
+    texture = TextureFromBitmap(sprite.frames[frame]);
+    if (sprite.preload) PreloadTexture(texture);
   }
+  return std::max(texture, -1);
 }
 
 void FreeBackgroundTexture(resources::CBackground& background) {
@@ -105,13 +118,13 @@ void BuildResourceTextures() {
 }
 
 int SpriteFrameTexture(int sprite_index, int64_t frame) {
-  const resources::CSprite* sprite = resources::Resources().sprites.Get(sprite_index);
+  resources::CSprite* sprite = resources::Resources().sprites.Get(sprite_index);
   if (sprite == nullptr) return -1;
   int64_t n = int64_t(sprite->textures.size());
   if (n == 0) return -1;
   int64_t f = frame % n;
   if (f < 0) f += n;
-  return sprite->textures[size_t(f)];
+  return FrameTexture(*sprite, size_t(f));
 }
 
 void DrawImage(ImageSource source, int id, int64_t frame, double x, double y) {

@@ -9,6 +9,7 @@
 // nothing. Angles are degrees here.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vendrel::resources {
@@ -18,8 +19,9 @@ class CBackground;
 
 namespace vendrel::graphics {
 
-// Frees the resource's old textures and makes new ones from its images
-// (one per sprite frame); preloads them when the resource asks for it.
+// Frees the resource's old textures and makes new ones from its images: a
+// background's at once, a sprite frame's when it is first drawn
+// (FrameTexture). Preloads them when the resource asks for it.
 void BuildSpriteTextures(resources::CSprite& sprite);
 void BuildBackgroundTexture(resources::CBackground& background);
 void FreeSpriteTextures(resources::CSprite& sprite);
@@ -30,6 +32,9 @@ void BuildResourceTextures();
 // The texture of frame [frame] of a sprite (wrapped), or -1 when the sprite
 // does not exist or has no frames.
 int SpriteFrameTexture(int sprite, int64_t frame);
+// The texture of [sprite]'s frame [frame] (not wrapped), made now if it was
+// not yet; -1 when there is no such frame or no texture can be made.
+int FrameTexture(resources::CSprite& sprite, size_t frame);
 
 // What the drawing wrappers draw from.
 enum class ImageSource { Sprite, Background, Surface };

@@ -9,6 +9,7 @@
 #include "graphics/device.h"
 #include "graphics/draw.h"
 #include "graphics/font_resource.h"
+#include "graphics/resource_draw.h"
 #include "interpreter/function_families.h"
 #include "resources/game_resources.h"
 
@@ -287,12 +288,12 @@ void DrawGlyphs(resources::CFont& font, const std::vector<PlacedGlyph>& glyphs,
   const double angle = style.transformed ? style.angle * std::numbers::pi / 180.0 : 0.0;
 
   if (font.sprite >= 0) {
-    const resources::CSprite* sprite = resources::Resources().sprites.Get(font.sprite);
+    resources::CSprite* sprite = resources::Resources().sprites.Get(font.sprite);
     if (sprite == nullptr) return;
     for (const PlacedGlyph& g : glyphs) {
       size_t frame = size_t(int(g.code) - font.first);
       if (frame >= sprite->textures.size()) continue;
-      DrawTextureGeneral(sprite->textures[frame], g.colors[0], g.colors[1], 0, 0,
+      DrawTextureGeneral(FrameTexture(*sprite, frame), g.colors[0], g.colors[1], 0, 0,
                          sprite->width, sprite->height, g.x, g.y, x_scale, y_scale, angle,
                          g.colors[2], g.colors[3], style.alpha);
     }

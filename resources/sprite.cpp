@@ -6,6 +6,20 @@
 
 namespace vendrel::resources {
 
+namespace {
+
+// One byte per pixel of [image], 1 where its alpha is not 0, column by column.
+std::vector<uint8_t> BuildMask(const runner::CBitmap32& image) {
+  std::vector<uint8_t> mask(size_t(image.width) * size_t(image.height));
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      mask[size_t(x) * size_t(image.height) + size_t(y)] =
+          (image.pixels[size_t(y) * size_t(image.width) + size_t(x)] >> 24) != 0;
+  return mask;
+}
+
+}  // namespace
+
 bool CSprite::MaskAt(int frame, int x, int y) const {
   if (masks.empty()) return false;
   int count = int(masks.size());
@@ -13,25 +27,21 @@ bool CSprite::MaskAt(int frame, int x, int y) const {
   if (frame < 0) frame += count;
   const runner::CBitmap32& image = frames[size_t(frame)];
   if (x < 0 || y < 0 || x >= image.width || y >= image.height) return false;
-  return masks[size_t(frame)][size_t(x) * size_t(image.height) + size_t(y)] != 0;
+  // A frame's mask is made on its first pixel test: most frames of most
+  // games never meet a precise collision, and a mask is a byte per pixel.
+  // Filling it in changes no answer, hence the const_cast.
+  std::vector<uint8_t>& mask = const_cast<std::vector<uint8_t>&>(masks[size_t(frame)]);
+  if (mask.empty()) mask = BuildMask(image);
+  return mask[size_t(x) * size_t(image.height) + size_t(y)] != 0;
 }
 
 void CSprite::BuildMasks() {
   masks.clear();
   if (!precise || !transparent || frames.empty()) return;
-  // Masks follow each frame's own image, so a frame whose image differs
-  // from the sprite's size never reads outside its pixels.
+  // One empty mask per frame, filled in by MaskAt. Masks follow each
+  // frame's own image, so a frame whose image differs from the sprite's
+  // size never reads outside its pixels.
   masks.resize(frames.size());
-  for (size_t f = 0; f < frames.size(); ++f) {
-    const runner::CBitmap32& image = frames[f];
-    if (image.Empty()) continue;
-    std::vector<uint8_t>& mask = masks[f];
-    mask.resize(size_t(image.width) * size_t(image.height));
-    for (int y = 0; y < image.height; ++y)
-      for (int x = 0; x < image.width; ++x)
-        mask[size_t(x) * size_t(image.height) + size_t(y)] =
-            (image.pixels[size_t(y) * size_t(image.width) + size_t(x)] >> 24) != 0;
-  }
 }
 
 void CSprite::ComputeBoundingBox() {

@@ -36,8 +36,8 @@ class CSprite {
   int32_t y_origin = 0;
   std::vector<runner::CBitmap32> frames;
   // Per frame, one byte per pixel (1 where the pixel is solid), indexed
-  // [x * frame height + y] so that a column is contiguous. Empty when the
-  // sprite has no masks.
+  // [x * frame height + y]; each made by the first MaskAt of its frame.
+  // Empty when the sprite has no masks.
   std::vector<std::vector<uint8_t>> masks;
   // Texture ids, one per frame; made at start-up (-1: none).
   std::vector<int> textures;
@@ -47,8 +47,8 @@ class CSprite {
   // The mask bit of pixel ([x], [y]) of [frame] (taken modulo the frame
   // count); false outside the frame's image.
   bool MaskAt(int frame, int x, int y) const;
-  // Masks exist only when precise and transparent are both set and there
-  // is at least one frame: a pixel is solid where its alpha is not 0.
+  // Starts the masks afresh (made frame by frame as tested): only when precise
+  // and transparent are set and there is a frame; solid where alpha is not 0.
   void BuildMasks();
   // The automatic bounding box (mode 0 from the opaque pixels, mode 1 the
   // full image; mode 2 keeps the box as set).

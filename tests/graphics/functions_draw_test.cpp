@@ -80,7 +80,7 @@ class DrawFunctionsTest : public testing::RecordingDeviceTest {
   static RValue S(const char* s) { return RValue(std::string(s)); }
 
   platform::TextureHandle FrameHandle(int frame) {
-    return TextureEntry(resources::Resources().sprites.Get(0)->textures[size_t(frame)])->texture;
+    return TextureEntry(FrameTexture(*resources::Resources().sprites.Get(0), size_t(frame)))->texture;
   }
 };
 
@@ -117,10 +117,13 @@ TEST_F(DrawFunctionsTest, NegativeSubimagesTakeTheCallersImage) {
   Call("draw_sprite", {R(0), R(-1), R(50), R(60)}, &instance);
   EXPECT_EQ(OnlyDraw().texture, FrameHandle(1));
   // Explicit frames wrap both ways.
-  EXPECT_EQ(SpriteFrameTexture(0, 7), resources::Resources().sprites.Get(0)->textures[1]);
-  EXPECT_EQ(SpriteFrameTexture(0, -1), resources::Resources().sprites.Get(0)->textures[2]);
-  EXPECT_EQ(Call("sprite_get_texture", {R(0), R(-1)}, &instance).real,
-            resources::Resources().sprites.Get(0)->textures[1]);
+  const int frame1 = SpriteFrameTexture(0, 1);
+  const int frame2 = SpriteFrameTexture(0, 2);
+  ASSERT_GE(frame1, 0);
+  ASSERT_NE(frame1, frame2);
+  EXPECT_EQ(SpriteFrameTexture(0, 7), frame1);
+  EXPECT_EQ(SpriteFrameTexture(0, -1), frame2);
+  EXPECT_EQ(Call("sprite_get_texture", {R(0), R(-1)}, &instance).real, frame1);
 }
 
 TEST_F(DrawFunctionsTest, ExtendedAndStretchedFormsPassTheirArgumentsInOrder) {

@@ -294,7 +294,7 @@ TEST_F(SpriteFunctionsTest, ScreenAndSurfaceCapturesBecomeSpritesAndBackgrounds)
   EXPECT_EQ(s->height, 3);
   EXPECT_EQ(s->x_origin, 2);
   EXPECT_EQ(s->frames[0].pixels[0], 0xFF204060u);
-  EXPECT_TRUE(TextureExists(s->textures[0]));
+  EXPECT_TRUE(TextureExists(FrameTexture(*resources::Resources().sprites.Get(sprite), 0)));
 
   // Surfaces keep their alpha; frames added are resized to the sprite.
   Call("sprite_add_from_surface", {R(sprite), R(surface), R(0), R(0), R(8), R(8)});

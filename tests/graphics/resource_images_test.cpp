@@ -103,9 +103,9 @@ TEST_F(ResourceImagesTest, AStripIsCutIntoEquallyWideFramesLeftToRight) {
   EXPECT_TRUE(sprite.MaskAt(1, 7, 1));
   // Each frame draws from a texture holding its pixels.
   ASSERT_EQ(sprite.textures.size(), 3u);
-  std::vector<uint32_t> texture = TexturePixels(sprite.textures[1]);
+  std::vector<uint32_t> texture = TexturePixels(FrameTexture(sprite, 1));
   ASSERT_FALSE(texture.empty());
-  EXPECT_EQ(texture[size_t(2) * size_t(TextureEntry(sprite.textures[1])->texture_width) + 7],
+  EXPECT_EQ(texture[size_t(2) * size_t(TextureEntry(FrameTexture(sprite, 1))->texture_width) + 7],
             kRed);
 }
 
@@ -201,7 +201,7 @@ TEST_F(ResourceImagesTest, OwnAlphaIsKeptAndOnlyAVisibleCornerColourIsRemoved) {
 TEST_F(ResourceImagesTest, MissingOrDamagedFilesLeaveTheSpriteAsItWas) {
   CSprite sprite;
   CreateSpriteFromBitmap(sprite, testing::SolidImage(2, 2, kRed), true, false, 0, 0, false, false, false);
-  int texture = sprite.textures[0];
+  int texture = FrameTexture(sprite, 0);
   vendrel::testing::Bytes png = vendrel::testing::MakePng(4, 4, std::vector<uint32_t>(16, kRed));
   png.resize(png.size() / 2);
   for (const std::string& path :
@@ -213,7 +213,7 @@ TEST_F(ResourceImagesTest, MissingOrDamagedFilesLeaveTheSpriteAsItWas) {
     EXPECT_FALSE(LoadBackgroundFromFile(background, path, false, false, false)) << path;
   }
   EXPECT_EQ(sprite.FrameCount(), 1);
-  EXPECT_EQ(sprite.textures[0], texture);
+  EXPECT_EQ(FrameTexture(sprite, 0), texture);
   EXPECT_TRUE(TextureExists(texture));
 }
 
@@ -285,7 +285,7 @@ TEST_F(ResourceImagesTest, AlphaFromAnotherSpriteCyclesItsFramesAndKeepsBoxAndMa
   EXPECT_EQ(sprite.frames[2].pixels[0], 0x30FF0000u);  // frame 2 takes frame 0
   EXPECT_TRUE(sprite.MaskAt(0, 0, 0));
   EXPECT_EQ(sprite.bbox_right, 1);
-  EXPECT_EQ(TexturePixels(sprite.textures[2])[0], 0x30FF0000u);
+  EXPECT_EQ(TexturePixels(FrameTexture(sprite, 2))[0], 0x30FF0000u);
   // A source without frames changes nothing.
   SetSpriteAlphaFrom(sprite, CSprite());
   EXPECT_EQ(sprite.frames[1].pixels[0], 0x60FF0000u);
@@ -334,14 +334,14 @@ TEST_F(ResourceImagesTest, CopiesHaveTexturesOfTheirOwn) {
   CSprite copy;
   AssignSprite(copy, sprite);
   ASSERT_EQ(copy.textures.size(), 1u);
-  EXPECT_NE(copy.textures[0], sprite.textures[0]);
+  EXPECT_NE(FrameTexture(copy, 0), FrameTexture(sprite, 0));
   FreeSpriteTextures(sprite);
-  EXPECT_TRUE(TextureExists(copy.textures[0]));
-  EXPECT_EQ(TexturePixels(copy.textures[0])[0], kRed);
+  EXPECT_TRUE(TextureExists(FrameTexture(copy, 0)));
+  EXPECT_EQ(TexturePixels(FrameTexture(copy, 0))[0], kRed);
   // Assigning a sprite to itself keeps it.
   AssignSprite(copy, copy);
   EXPECT_EQ(copy.FrameCount(), 1);
-  EXPECT_TRUE(TextureExists(copy.textures[0]));
+  EXPECT_TRUE(TextureExists(FrameTexture(copy, 0)));
 
   CBackground background, background_copy;
   CreateBackgroundColor(background, 2, 2, false, 0x0000FF);
@@ -349,6 +349,26 @@ TEST_F(ResourceImagesTest, CopiesHaveTexturesOfTheirOwn) {
   EXPECT_NE(background_copy.texture, background.texture);
   FreeBackgroundTexture(background);
   EXPECT_TRUE(TextureExists(background_copy.texture));
+}
+
+TEST_F(ResourceImagesTest, SpriteFramesGetTheirTexturesWhenFirstDrawn) {
+  auto& table = resources::Resources().sprites;
+  table.Reset(0);
+  std::string path = File(".png", vendrel::testing::MakePng(6, 2, std::vector<uint32_t>(12, kRed)));
+  const int live = device_->LiveTextures();
+  const int sprite = AddSprite(path, 3, true, false, false, true, 0, 0);
+  ASSERT_EQ(sprite, 0);
+  EXPECT_EQ(device_->LiveTextures(), live);
+  struct Case {
+    int64_t frame;
+    int textures;  // live after drawing it
+  };
+  // Frame 4 and -2 are frame 1 again.
+  for (const Case& c : {Case{1, 1}, {4, 1}, {-2, 1}, {0, 2}, {2, 3}, {1, 3}}) {
+    DrawImage(ImageSource::Sprite, sprite, c.frame, 0, 0);
+    EXPECT_EQ(device_->LiveTextures(), live + c.textures) << c.frame;
+  }
+  EXPECT_EQ(TexturePixels(SpriteFrameTexture(sprite, 1))[0], kRed);
 }
 
 TEST_F(ResourceImagesTest, SpriteTableAddsReplacesCopiesAndDeletes) {
@@ -370,6 +390,9 @@ TEST_F(ResourceImagesTest, SpriteTableAddsReplacesCopiesAndDeletes) {
   int copy = DuplicateSprite(added);
   EXPECT_EQ(copy, 3);
   EXPECT_EQ(table.Name(copy), "__newsprite3");
+  // The copy's frames get textures of their own when first drawn.
+  EXPECT_EQ(device_->LiveTextures(), live);
+  for (size_t frame = 0; frame < 2; ++frame) EXPECT_GE(FrameTexture(*table.Get(copy), frame), 0);
   EXPECT_EQ(device_->LiveTextures(), live + 2);
   EXPECT_EQ(DuplicateSprite(0), -1);
 

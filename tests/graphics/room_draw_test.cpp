@@ -81,7 +81,7 @@ class RoomDrawTest : public testing::RecordingDeviceTest {
   }
 
   platform::TextureHandle SpriteHandle(int sprite) {
-    return TextureEntry(resources::Resources().sprites.Get(sprite)->textures[0])->texture;
+    return TextureEntry(FrameTexture(*resources::Resources().sprites.Get(sprite), 0))->texture;
   }
   platform::TextureHandle BackgroundHandle() {
     return TextureEntry(resources::Resources().backgrounds.Get(0)->texture)->texture;

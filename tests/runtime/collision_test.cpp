@@ -211,6 +211,30 @@ TEST(MaskTests, FramesWrapAndScaleZeroFindsNothing) {
   EXPECT_FALSE(runtime::MaskHitsRectangle(mask, 0, 0, 1, 0));
 }
 
+TEST(MaskTests, EachFrameMaskIsMadeOnItsFirstTestAndFollowsNewFrames) {
+  resources::CSprite sprite;
+  sprite.width = 2;
+  sprite.height = 1;
+  sprite.frames = {runner::CBitmap32{2, 1, {0xFF000000u, 0u}},
+                   runner::CBitmap32{2, 1, {0u, 0xFF000000u}}};
+  sprite.BuildMasks();
+  ASSERT_TRUE(sprite.HasMasks());
+  EXPECT_TRUE(sprite.masks[0].empty() && sprite.masks[1].empty());
+  EXPECT_TRUE(sprite.MaskAt(1, 1, 0));
+  EXPECT_FALSE(sprite.MaskAt(1, 0, 0));
+  EXPECT_TRUE(sprite.masks[0].empty());
+  EXPECT_EQ(sprite.masks[1].size(), 2u);
+  // New pixels: the masks made earlier are dropped and made again.
+  sprite.frames[1] = runner::CBitmap32{2, 1, {0xFF000000u, 0u}};
+  sprite.FramesChanged();
+  EXPECT_TRUE(sprite.MaskAt(1, 0, 0));
+  EXPECT_FALSE(sprite.MaskAt(1, 1, 0));
+  // Not precise: no masks, nothing made.
+  sprite.SetPrecise(false);
+  EXPECT_FALSE(sprite.HasMasks());
+  EXPECT_FALSE(sprite.MaskAt(1, 0, 0));
+}
+
 class SearchTest : public MotionGameTest {
  protected:
   void SetUp() override {
