@@ -29,11 +29,12 @@ bool WriteAll(int fd, const void* data, size_t size) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, const void* data, size_t size) {
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
+                         DiskFlush flush) {
   std::string temporary = TemporaryPatternBeside(path);
   int fd = ::mkstemp(temporary.data());
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, data, size) && ::fsync(fd) == 0;
+  bool ok = WriteAll(fd, data, size) && (flush == DiskFlush::Skip || ::fsync(fd) == 0);
   // mkstemp makes the file 0600; give it the usual permissions.
   mode_t mask = ::umask(0);
   ::umask(mask);

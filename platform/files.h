@@ -7,11 +7,16 @@
 
 namespace vendrel::platform {
 
+// Whether a write waits until its data is on the disk. Files that go away
+// with the run (its own temporary folder) need not.
+enum class DiskFlush { Wait, Skip };
+
 // Writes [size] bytes to [path] through a temporary file in the same
-// directory, flushed to disk and renamed over the target, so a crash never
-// leaves a half-written file. Returns false on any failure (the target is
-// then untouched).
-bool WriteFileAtomically(const std::string& path, const void* data, size_t size);
+// directory, flushed to disk (unless [flush] says Skip) and renamed over
+// the target, so a crash never leaves a half-written file. Returns false
+// on any failure (the target is then untouched).
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size,
+                         DiskFlush flush = DiskFlush::Wait);
 
 // Appends [text] to [path] and flushes it to disk before returning, so that
 // earlier contents survive a crash. When [truncate] is set the file is

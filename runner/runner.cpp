@@ -63,18 +63,21 @@ bool WriteSupportFiles(const Container& container, const std::string& temp_dir,
   extracted = {};
   extracted.remove_at_end = container.remove_files_at_end;
   // The library is written whatever the flags; nothing loads it, since the
-  // matrix and texture routines it held are our own.
+  // matrix and texture routines it held are our own. Files in the run's
+  // temporary folder go with it, so they are not flushed to disk.
   if (!temp_dir.empty()) {
     std::string path = (fs::path(temp_dir) / container.library.name).string();
     if (!platform::WriteFileAtomically(path, container.library.bytes.data(),
-                                       container.library.bytes.size()))
+                                       container.library.bytes.size(), platform::DiskFlush::Skip))
       return false;
   }
-  const std::string& directory = container.extract_to_temp != 0 ? temp_dir : current_dir;
+  const bool to_temp = container.extract_to_temp != 0;
+  const std::string& directory = to_temp ? temp_dir : current_dir;
+  const platform::DiskFlush flush = to_temp ? platform::DiskFlush::Skip : platform::DiskFlush::Wait;
   for (const ContainerFile& file : container.extension_files) {
     std::string path = (fs::path(directory) / file.name).string();
     if (container.overwrite_files || !platform::PathExists(path)) {
-      if (!platform::WriteFileAtomically(path, file.bytes.data(), file.bytes.size()))
+      if (!platform::WriteFileAtomically(path, file.bytes.data(), file.bytes.size(), flush))
         return false;
       extracted.written.push_back(path);
     }
