@@ -305,6 +305,10 @@ void Mixer::MixPcmVoice(Voice& voice, int frames) {
   double step = double(pcm.sample_rate) / rate_ * bus->frequency_ * bus->doppler_;
   if (!(step > 0)) step = 0;
   step = std::min(step, 64.0);
+  if (step == 1.0 && length > 0 && voice.position == std::floor(voice.position)) {
+    AddWholeFrames(voice, frames);
+    return;
+  }
   auto sample = [&](int64_t index, int channel) -> float {
     if (index >= length) {
       if (!voice.loop) return 0.0f;
@@ -338,6 +342,47 @@ void Mixer::MixPcmVoice(Voice& voice, int frames) {
     voice.position += step;
   }
   if (voice.position >= double(length) && !voice.loop) EndVoice(voice, false);
+}
+
+// The common case of MixPcmVoice: a sound at the output rate from a whole
+// position, so that each output frame is one stored frame as it is. The
+// frames are added a run at a time, up to the end of the data or the block.
+void Mixer::AddWholeFrames(Voice& voice, int frames) {
+  Bus* bus = voice.bus;
+  const platform::DecodedAudio& pcm = bus->data_->pcm;
+  const int64_t length = int64_t(pcm.Frames());
+  const bool stereo = pcm.channels > 1;
+  int64_t index = int64_t(voice.position);
+  for (int done = 0; done < frames;) {
+    if (index >= length) {
+      if (!voice.loop) {
+        voice.position = double(index);
+        EndVoice(voice, false);
+        return;
+      }
+      index %= length;
+    }
+    const int run = int(std::min<int64_t>(frames - done, length - index));
+    float* left = bus->left_ + done;
+    float* right = bus->right_ + done;
+    if (stereo) {
+      const float* source = pcm.samples.data() + size_t(index) * 2;
+      for (int i = 0; i < run; ++i) {
+        left[i] += source[2 * i];
+        right[i] += source[2 * i + 1];
+      }
+    } else {
+      const float* source = pcm.samples.data() + size_t(index);
+      for (int i = 0; i < run; ++i) {
+        left[i] += source[i];
+        right[i] += source[i];
+      }
+    }
+    done += run;
+    index += run;
+  }
+  voice.position = double(index);
+  if (index >= length && !voice.loop) EndVoice(voice, false);
 }
 
 void Mixer::SendMidi(Voice& voice, platform::MidiSynth& synth, const MidiEvent& event,

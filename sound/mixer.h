@@ -183,6 +183,7 @@ class Mixer {
   void StopVoicesOf(Bus* bus);
   void RenderBlock(float* left, float* right, int frames);
   void MixPcmVoice(Voice& voice, int frames);
+  void AddWholeFrames(Voice& voice, int frames);
   void RunMidiBus(Bus* bus, int frames);
   bool AdvanceMidi(Voice& voice, const SoundData& data, int frames);
   void SendMidi(Voice& voice, platform::MidiSynth& synth, const MidiEvent& event, const MidiSequence& sequence);
