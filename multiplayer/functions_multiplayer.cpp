@@ -1,12 +1,14 @@
 // Built-ins of connections, sessions, players, messages and shared data.
 // None reports an error: a failure gives false, 0 or the empty string.
 #include <algorithm>
+#include <functional>
 
 #include "code/function_registry.h"
 #include "interpreter/function_families.h"
 #include "multiplayer/function_families.h"
 #include "multiplayer/session.h"
 #include "platform/network.h"
+#include "runtime/hooks.h"
 
 namespace vendrel::multiplayer {
 namespace {
@@ -32,11 +34,25 @@ std::optional<int64_t> PlayerArg(const RValue& value) {
   return ArgInt(value);
 }
 
+// A poll of [kind] with a player or cell argument, told apart by value.
+Multiplayer::PollQuery Poll(Multiplayer::PollQuery::Kind kind, const RValue& argument) {
+  if (argument.IsString()) return {kind, int64_t(std::hash<std::string>{}(argument.str))};
+  return {kind, ArgInt(argument)};
+}
+
 // The connection kinds that need hardware Linux has no driver for: the
 // initialisation fails and leaves the connection as it was.
 VENDREL_BUILTIN(MplayInitUnavailable) { SetBool(result, false); }
 
-VENDREL_BUILTIN(MplayInitTcpip) { SetBool(result, TheMultiplayer().InitTcpip(ArgString(args[0]))); }
+void ServiceNetworkStep() { TheMultiplayer().ServiceStep(); }
+
+VENDREL_BUILTIN(MplayInitTcpip) {
+  const bool connected = TheMultiplayer().InitTcpip(ArgString(args[0]));
+  // From now on the game loop services the connection every step; a game
+  // that never connects pays nothing for it.
+  if (connected) runtime::Hooks().network_step = ServiceNetworkStep;
+  SetBool(result, connected);
+}
 VENDREL_BUILTIN(MplayConnectStatus) { result.SetReal(double(TheMultiplayer().Kind())); }
 VENDREL_BUILTIN(MplayEnd) { TheMultiplayer().End(); }
 
@@ -115,7 +131,11 @@ VENDREL_BUILTIN(MplayMessageReceive) {
   Multiplayer& state = TheMultiplayer();
   state.Drain();
   std::optional<int64_t> player = PlayerArg(args[0]);
-  SetBool(result, player && state.queue.Take({*player}, state.current_message));
+  auto take = [&] { return player && state.queue.Take({*player}, state.current_message); };
+  bool taken = take();
+  if (state.WaitIfPollingInVain(Poll(Multiplayer::PollQuery::Kind::kReceive, args[0]), taken))
+    taken = take();
+  SetBool(result, taken);
 }
 
 VENDREL_BUILTIN(MplayMessageId) { result.SetReal(TheMultiplayer().current_message.id); }
@@ -131,8 +151,13 @@ VENDREL_BUILTIN(MplayMessageName) {
 }
 
 VENDREL_BUILTIN(MplayMessageCount) {
-  TheMultiplayer().Drain();
-  result.SetReal(double(TheMultiplayer().queue.Count({ArgInt(args[0])})));
+  Multiplayer& state = TheMultiplayer();
+  state.Drain();
+  const SenderFilter filter{ArgInt(args[0])};
+  size_t count = state.queue.Count(filter);
+  if (state.WaitIfPollingInVain(Poll(Multiplayer::PollQuery::Kind::kCount, args[0]), count > 0))
+    count = state.queue.Count(filter);
+  result.SetReal(double(count));
 }
 
 VENDREL_BUILTIN(MplayMessageClear) {

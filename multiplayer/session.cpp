@@ -15,12 +15,12 @@ constexpr int64_t kGoodbyeTimeoutMs = 1000;
 // A drain takes in at most this many events, so that a stream of traffic
 // cannot hold the game up for ever; the rest waits for the next drain.
 constexpr int kMaxEventsPerDrain = 100000;
-// Game code that waits for a message in a loop drains thousands of times a
-// millisecond; past this many empty drains within one millisecond, a drain
-// waits up to a millisecond for traffic instead, blocked rather than
-// spinning, so that the message is taken the moment it arrives even on a
-// busy machine. A game that drains a few times a step never waits.
-constexpr int kEmptyDrainsBeforeWaiting = 50;
+// A query that found nothing this many times in a row within one step
+// waits for traffic (see WaitIfPollingInVain). Game code that checks for
+// messages a few times a step, or asks about each player in turn, never
+// waits; a loop waiting for a message waits after a few microseconds of
+// spinning.
+constexpr int kEmptyPollsBeforeWaiting = 4;
 
 Guid NewGuid() {
   std::random_device random;
@@ -186,30 +186,43 @@ void Multiplayer::RemovePlayer(uint32_t id) {
 
 // Traffic -------------------------------------------------------------------
 
-void Multiplayer::Drain() {
-  if (net_ == nullptr) return;
+int Multiplayer::TakeIn() {
   platform::NetEvent event;
   int events = 0;
   while (events < kMaxEventsPerDrain && net_ != nullptr && net_->Service(event, 0)) {
     HandleEvent(event);
     ++events;
   }
-  if (events == 0 && net_ != nullptr && SpinningOnEmptyDrains() && net_->Service(event, 1))
-    HandleEvent(event);
   if (role_ == Role::kHost && net_ != nullptr) CutOffIdlePeers();
+  return events;
 }
 
-bool Multiplayer::SpinningOnEmptyDrains() {
-  const int64_t now = platform::NetClockMs();
-  if (now != empty_drain_ms_) {
-    empty_drain_ms_ = now;
-    empty_drains_ = 0;
+void Multiplayer::Drain() {
+  if (net_ != nullptr) TakeIn();
+}
+
+bool Multiplayer::WaitIfPollingInVain(const PollQuery& query, bool found) {
+  if (found || net_ == nullptr) {
+    empty_polls_ = 0;
+    return false;
   }
-  return ++empty_drains_ > kEmptyDrainsBeforeWaiting;
+  empty_polls_ = query == last_poll_ ? empty_polls_ + 1 : 1;
+  last_poll_ = query;
+  if (empty_polls_ < kEmptyPollsBeforeWaiting) return false;
+  platform::NetEvent event;
+  if (!net_->Service(event, 1)) return false;
+  HandleEvent(event);
+  TakeIn();
+  return true;
+}
+
+void Multiplayer::ServiceStep() {
+  empty_polls_ = 0;
+  Drain();
 }
 
 void Multiplayer::CutOffIdlePeers() {
-  const int64_t now = platform::NetClockMs();
+  const int64_t now = settings_.clock_ms();
   std::vector<int> idle;
   for (const auto& [peer, state] : peers_)
     if (state.player == 0 && now - state.connected_ms > kJoinTimeoutMs) idle.push_back(peer);
@@ -221,7 +234,7 @@ void Multiplayer::HandleEvent(const platform::NetEvent& event) {
     case platform::NetEvent::Kind::kConnected:
       if (role_ == Role::kHost) {
         peers_[event.peer] = Peer{};
-        peers_[event.peer].connected_ms = platform::NetClockMs();
+        peers_[event.peer].connected_ms = settings_.clock_ms();
       } else if (event.peer == host_peer_) {
         host_connected_ = true;
       }
@@ -249,7 +262,7 @@ void Multiplayer::HandleEvent(const platform::NetEvent& event) {
   }
   auto found = peers_.find(event.peer);
   if (found == peers_.end()) return;
-  if (!found->second.guard.Admit(event.data.size(), platform::NetClockMs())) {
+  if (!found->second.guard.Admit(event.data.size(), settings_.clock_ms())) {
     CutOff(event.peer);
     return;
   }

@@ -2,8 +2,9 @@
 // between the players. Sessions are a star: the machine that created the
 // session (the host) accepts the others, gives every player its id, tells
 // everyone who joins and leaves, and passes messages and shared data writes
-// on to their addressees. Everything runs inside calls from game code;
-// incoming traffic is taken in only when Drain (or a call that drains) runs.
+// on to their addressees. Everything runs on the game's thread: incoming
+// traffic is taken in when a call that drains runs and once every step of
+// the game loop (ServiceStep).
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,10 @@ struct NetworkSettings {
   // Where session queries go when the connection names no address.
   std::string discovery_address = "255.255.255.255";
   Guid game{};  // only sessions of this game are found and joined
+  // Milliseconds for the session's timers (peers that never join, flood
+  // limits); tests give a clock of their own. Blocking waits always use
+  // the real clock.
+  int64_t (*clock_ms)() = platform::NetClockMs;
 };
 
 enum class ConnectionKind : int32_t { kNone = 0, kIpx = 1, kTcpip = 2, kModem = 3, kSerial = 4 };
@@ -93,6 +98,24 @@ class Multiplayer {
   bool WriteData(int64_t index, const interp::RValue& value);
   // Takes in everything that has arrived.
   void Drain();
+  // A query game code may repeat while it waits for traffic (receive or
+  // count messages), and its argument.
+  struct PollQuery {
+    enum class Kind { kReceive, kCount } kind = Kind::kReceive;
+    int64_t argument = 0;
+    bool operator==(const PollQuery&) const = default;
+  };
+  // Game code asked [query] after a drain and [found] something or not.
+  // When the same query has found nothing several times in a row within
+  // one step, game code is waiting in a loop: this waits for traffic,
+  // blocked, up to a millisecond, and takes it in, so that a message is
+  // taken the moment it arrives rather than when a busy machine next gives
+  // the spinning game a turn. True when it waited and traffic came: the
+  // query is worth asking again.
+  bool WaitIfPollingInVain(const PollQuery& query, bool found);
+  // The game loop's service, once a step: drains, so that connections stay
+  // alive and queries are answered while game code calls nothing of this.
+  void ServiceStep();
 
   ReceiveQueue queue;
   SharedData shared;
@@ -121,8 +144,8 @@ class Multiplayer {
   // Host: cuts off the peers that connected but have not asked to join in
   // time, so that idle connections cannot fill the session's places.
   void CutOffIdlePeers();
-  // Whether game code drains in a tight loop (see Drain).
-  bool SpinningOnEmptyDrains();
+  // Takes in at most kMaxEventsPerDrain events; how many came.
+  int TakeIn();
   // Host: a player's message to [message.player], from [sender].
   void Route(uint32_t sender, int source_peer, TMess message, bool guaranteed);
   void Deliver(TMess message);
@@ -156,8 +179,8 @@ class Multiplayer {
   std::vector<FoundSession> found_;
   std::vector<PlayerEntry> player_list_;
   TrafficStatistics statistics_;
-  int64_t empty_drain_ms_ = 0;  // the millisecond of the empty drains counted
-  int empty_drains_ = 0;
+  PollQuery last_poll_{};  // the last query that found nothing in this step
+  int empty_polls_ = 0;    // how many times in a row it found nothing
 };
 
 // The state of this run, which the built-in functions work on.

@@ -445,6 +445,7 @@ void RunIteration() {
       PerformPendingRoomChange();
       return;
     }
+    CallHook(Hooks().network_step);
     RunStep();
     game.steps_run += 1;
     const int64_t t = ClockNow();

@@ -80,6 +80,12 @@ struct RuntimeHooks {
   // Destroys every particle system (when a game ends, before a restart).
   void (*destroy_particle_systems)() = nullptr;
 
+  // Network ----------------------------------------------------------------
+  // Services the connections of a multiplayer session once a step, so that
+  // they stay alive and the host answers while game code calls nothing of
+  // them. Installed when game code first initialises a connection.
+  void (*network_step)() = nullptr;
+
   // Saved games ------------------------------------------------------------
   // Save and load the game; false on failure (the callee reports it).
   // Empty: the functions report that saving is not available.

@@ -195,5 +195,57 @@ TEST(SessionTest, APeerSendingMalformedPacketsIsCutOff) {
   EXPECT_EQ(host.FindPlayers().size(), 1u);
 }
 
+// The session's timers read this clock, which the test moves itself.
+int64_t g_test_clock_ms = 0;
+int64_t TestClockMs() { return g_test_clock_ms; }
+
+TEST(SessionTest, APeerThatNeverJoinsIsCutOffAfterThreeSeconds) {
+  g_test_clock_ms = 0;
+  Multiplayer host;
+  const uint16_t port = Host(host, "Arena");
+  ASSERT_NE(port, 0);
+  NetworkSettings settings = LoopbackSettings(port);
+  settings.clock_ms = TestClockMs;
+  host.SetSettings(settings);
+  // A player that joins at once stays whatever the clock says.
+  Multiplayer ann(LoopbackSettings(port));
+  ASSERT_TRUE(ann.InitTcpip("127.0.0.1:" + std::to_string(port)));
+  WithHostServiced(host, [&] {
+    ASSERT_EQ(ann.FindSessions(), 1u);
+    ASSERT_TRUE(ann.JoinSession(0, "Ann"));
+  });
+  auto idle = platform::NetHost::Create({});
+  ASSERT_NE(idle, nullptr);
+  platform::NetAddress address;
+  ASSERT_TRUE(platform::ResolveAddress("127.0.0.1", port, address));
+  idle->Connect(address);
+  platform::NetEvent event;
+  bool connected = false, disconnected = false;
+  auto pump = [&] {
+    host.Drain();
+    ann.Drain();
+    while (idle->Service(event, 1)) {
+      connected |= event.kind == platform::NetEvent::Kind::kConnected;
+      disconnected |= event.kind == platform::NetEvent::Kind::kDisconnected;
+    }
+  };
+  for (int i = 0; i < 2000 && !connected; ++i) pump();
+  ASSERT_TRUE(connected);
+  for (int i = 0; i < 20; ++i) pump();
+
+  g_test_clock_ms = 3000;  // the bound itself: not yet
+  for (int i = 0; i < 20; ++i) pump();
+  EXPECT_FALSE(disconnected);
+  EXPECT_EQ(host.Statistics().peers_cut_off, 0u);
+
+  g_test_clock_ms = 3001;
+  for (int i = 0; i < 2000 && !disconnected; ++i) pump();
+  EXPECT_TRUE(disconnected);
+  EXPECT_EQ(host.Statistics().peers_cut_off, 1u);
+  ASSERT_EQ(host.FindPlayers().size(), 2u);
+  EXPECT_EQ(host.PlayerList()[1].name, "Ann");
+  EXPECT_EQ(ann.FindPlayers().size(), 2u);
+}
+
 }  // namespace
 }  // namespace vendrel::multiplayer
