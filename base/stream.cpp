@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <span>
 
 #include "platform/file_system.h"
 #include "platform/files.h"
@@ -18,22 +19,20 @@ namespace {
 
 // A block that inflates beyond this is hostile rather than a game's data.
 constexpr size_t kMaxInflatedBlock = size_t(1) << 30;
+// Deflate expands data at most about 1032 times.
+constexpr size_t kMaxExpansion = 1040;
 
 static_assert(std::endian::native == std::endian::little,
               "the stream readers assume a little-endian machine");
 
-// Inflates a whole block into one buffer of [expected] bytes, or, when the
-// size is not known, of a quarter more than the compressed size (game data
-// is mostly pictures and sounds that were packed already); a buffer that
-// proves too small doubles, so no more than the result is filled in vain.
-// One byte more than expected lets zlib report the end of the stream
-// without another round. Deflate expands at most about 1032 times, so a
-// claimed size beyond that is not believed.
-std::vector<uint8_t> InflateBlock(const uint8_t* data, size_t size, size_t expected) {
+// Inflates a whole block of unknown size into one buffer of a quarter more
+// than the compressed size (game data is mostly pictures and sounds that
+// were packed already); a buffer that proves too small doubles, so no more
+// than the result is filled in vain.
+std::vector<uint8_t> InflateBlock(const uint8_t* data, size_t size) {
   constexpr size_t kMinBuffer = 256;
-  constexpr size_t kMaxExpansion = 1040;
-  size_t capacity = expected > 0 ? expected + 1 : size + size / 4;
-  capacity = std::clamp(capacity, kMinBuffer, std::min(size * kMaxExpansion, kMaxInflatedBlock));
+  const size_t capacity =
+      std::clamp(size + size / 4, kMinBuffer, std::min(size * kMaxExpansion, kMaxInflatedBlock));
   std::vector<uint8_t> out(capacity);
   z_stream z{};
   if (inflateInit(&z) != Z_OK) throw StreamError("zlib initialisation failed");
@@ -58,16 +57,48 @@ std::vector<uint8_t> InflateBlock(const uint8_t* data, size_t size, size_t expec
   return out;
 }
 
-// Reads a compressed block at the stream's position and inflates it into a
-// buffer of [expected_size] bytes (0: unknown).
-std::vector<uint8_t> ReadCompressedBlock(CStream& stream, size_t expected_size) {
+// Inflates a whole block, its first [capacity] bytes into [out] and the
+// rest, if any, only checked; returns how many bytes the block holds.
+// Pictures inflate straight into their pixels this way.
+size_t InflateInto(const uint8_t* data, size_t size, uint8_t* out, size_t capacity) {
+  z_stream z{};
+  if (inflateInit(&z) != Z_OK) throw StreamError("zlib initialisation failed");
+  z.next_in = const_cast<uint8_t*>(data);
+  z.avail_in = static_cast<uInt>(size);
+  z.next_out = out;
+  z.avail_out = static_cast<uInt>(capacity);
+  uint8_t overflow[4096];
+  for (;;) {
+    const int status = inflate(&z, Z_FINISH);
+    if (status == Z_STREAM_END) break;
+    // Out of room: the rest goes through the scratch buffer; anything else
+    // (input used up included) is a bad block.
+    if (!((status == Z_OK || status == Z_BUF_ERROR) && z.avail_out == 0)) {
+      inflateEnd(&z);
+      throw StreamError("compressed block does not inflate");
+    }
+    z.next_out = overflow;
+    z.avail_out = sizeof overflow;
+  }
+  const size_t total = z.total_out;
+  inflateEnd(&z);
+  return total;
+}
+
+// The compressed block at the stream's position (its length, then its
+// bytes); the stream moves past it.
+std::span<const uint8_t> TakeCompressedBlock(CStream& stream) {
   const int32_t length = stream.ReadInteger();
   if (length <= 0) throw StreamError("compressed block with a length of 0 or less");
   if (size_t(length) > stream.Remaining()) throw StreamError("unexpected end of the data");
-  std::vector<uint8_t> content =
-      InflateBlock(stream.Bytes().data() + stream.Position(), size_t(length), expected_size);
+  std::span<const uint8_t> block(stream.Bytes().data() + stream.Position(), size_t(length));
   stream.Seek(stream.Position() + size_t(length));
-  return content;
+  return block;
+}
+
+std::vector<uint8_t> ReadCompressedBlock(CStream& stream) {
+  std::span<const uint8_t> block = TakeCompressedBlock(stream);
+  return InflateBlock(block.data(), block.size());
 }
 
 }  // namespace
@@ -140,7 +171,7 @@ std::string CStream::ReadString() {
 }
 
 std::unique_ptr<CStream> CStream::ReadCompressed() {
-  return std::make_unique<CStream>(ReadCompressedBlock(*this, 0));
+  return std::make_unique<CStream>(ReadCompressedBlock(*this));
 }
 
 std::vector<uint8_t> CStream::ReadBitmap() {
@@ -155,14 +186,22 @@ CBitmap32 CStream::ReadImage() {
   int32_t width = ReadInteger();
   int32_t height = ReadInteger();
   const bool sized = width > 0 && height > 0;
-  const uint64_t bytes = sized ? uint64_t(width) * uint64_t(height) * 4 : 0;
-  std::vector<uint8_t> block = ReadCompressedBlock(*this, std::min<uint64_t>(bytes, kMaxInflatedBlock));
-  if (!sized) return image;
-  if (bytes > block.size()) throw StreamError("stored image holds fewer pixels than its size");
+  if (!sized) {
+    ReadCompressedBlock(*this);
+    return image;
+  }
+  std::span<const uint8_t> block = TakeCompressedBlock(*this);
+  // A size the block cannot hold (deflate expands at most about 1032 times)
+  // is not allocated.
+  const uint64_t bytes = uint64_t(width) * uint64_t(height) * 4;
+  if (bytes > uint64_t(block.size()) * kMaxExpansion || bytes > kMaxInflatedBlock)
+    throw StreamError("stored image holds fewer pixels than its size");
+  image.pixels.resize(size_t(width) * size_t(height));
+  const size_t held = InflateInto(block.data(), block.size(),
+                                  reinterpret_cast<uint8_t*>(image.pixels.data()), bytes);
+  if (held < bytes) throw StreamError("stored image holds fewer pixels than its size");
   image.width = width;
   image.height = height;
-  image.pixels.resize(size_t(width) * size_t(height));
-  std::memcpy(image.pixels.data(), block.data(), bytes);
   return image;
 }
 
@@ -256,7 +295,7 @@ void CStream::Scramble(int32_t seed, int64_t start, int64_t count) {
 // zlib ------------------------------------------------------------------------
 
 std::vector<uint8_t> Inflate(const uint8_t* data, size_t size) {
-  return InflateBlock(data, size, 0);
+  return InflateBlock(data, size);
 }
 
 std::vector<uint8_t> Deflate(const std::vector<uint8_t>& data) {

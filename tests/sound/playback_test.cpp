@@ -271,6 +271,34 @@ TEST(Playback, FrequencyChangesPitchAndLength) {
   EXPECT_TRUE(engine.IsPlaying(s));
 }
 
+TEST(Playback, PitchChangesGoOnFromWhereTheSoundWas) {
+  // Frames are read one for one at the output rate, two for one an octave
+  // up, and one for one again from where the octave left off.
+  for (bool stereo : {false, true}) {
+    SCOPED_TRACE(stereo ? "stereo" : "mono");
+    SoundEngine engine(kRate);
+    const std::vector<float> ramp = Ramp(1000);
+    std::vector<float> samples;
+    for (float value : ramp) {
+      samples.push_back(value);
+      if (stereo) samples.push_back(-value);
+    }
+    int s = engine.LoadFromMemory(FloatWav(samples, stereo ? 2 : 1), ".wav", 0);
+    engine.Play(s, true);
+    Stereo first = RenderFrames(engine, 300);
+    engine.SetFrequency(s, 2.0);
+    Stereo octave = RenderFrames(engine, 50);
+    engine.SetFrequency(s, 1.0);
+    Stereo again = RenderFrames(engine, 1000);
+    for (size_t i = 0; i < 300; ++i) ASSERT_EQ(first.L(i), ramp[i]) << i;
+    for (size_t i = 0; i < 50; ++i) ASSERT_EQ(octave.L(i), ramp[300 + 2 * i]) << i;
+    for (size_t i = 0; i < 1000; ++i) {
+      ASSERT_EQ(again.L(i), ramp[(400 + i) % 1000]) << i;
+      ASSERT_EQ(again.R(i), stereo ? -ramp[(400 + i) % 1000] : ramp[(400 + i) % 1000]) << i;
+    }
+  }
+}
+
 TEST(Playback, MasterVolumeValuesAndLevel) {
   struct Case {
     double volume;
