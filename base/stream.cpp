@@ -106,10 +106,9 @@ std::vector<uint8_t> ReadCompressedBlock(CStream& stream) {
 // Memory-stream operations -------------------------------------------------
 
 void CStream::LoadFromFile(const std::string& path) {
-  std::string contents, reason;
-  if (!platform::ReadWholeFile(path, contents, &reason))
+  std::string reason;
+  if (!platform::ReadWholeFile(path, buffer_, &reason))
     throw StreamError("cannot read " + path + ": " + reason);
-  buffer_.assign(contents.begin(), contents.end());
   position_ = 0;
 }
 

@@ -301,7 +301,13 @@ bool ReadFileIdentity(const std::string& path, FileIdentity& identity) {
   return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& contents, std::string* reason) {
+namespace {
+
+// ReadWholeFile into a string or a byte vector: the size the file has when
+// opened is read straight into place, in one piece when the system allows;
+// a file that grows meanwhile is read on to its end.
+template <typename Bytes>
+bool ReadWholeFileInto(const std::string& path, Bytes& contents, std::string* reason) {
   auto fail = [reason](const char* why) {
     if (reason) *reason = why;
     return false;
@@ -314,20 +320,33 @@ bool ReadWholeFile(const std::string& path, std::string& contents, std::string* 
     ::close(fd);
     return fail(folder ? "it is a folder" : "it is not a regular file");
   }
-  std::string read;
-  char buffer[65536];
+  // One byte more than the size shows the end without a second round.
+  Bytes read(size_t(info.st_size) + 1, 0);
+  size_t used = 0;
   int read_error = 0;
   for (;;) {
-    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (used == read.size()) read.resize(read.size() * 2);
+    ssize_t got = ::read(fd, read.data() + used, read.size() - used);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) read_error = errno;
     if (got <= 0) break;
-    read.append(buffer, size_t(got));
+    used += size_t(got);
   }
   ::close(fd);
   if (read_error != 0) return fail(std::strerror(read_error));
+  read.resize(used);
   contents = std::move(read);
   return true;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& contents, std::string* reason) {
+  return ReadWholeFileInto(path, contents, reason);
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& contents, std::string* reason) {
+  return ReadWholeFileInto(path, contents, reason);
 }
 
 }  // namespace vendrel::platform

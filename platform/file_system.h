@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vendrel::platform {
 
@@ -99,7 +100,10 @@ bool ReadFileIdentity(const std::string& path, FileIdentity& identity);
 
 // The whole contents of a regular file; false when it cannot be read, with
 // the reason ("No such file or directory", "it is a folder") in [reason].
+// [contents] is left as it was on failure.
 bool ReadWholeFile(const std::string& path, std::string& contents,
+                   std::string* reason = nullptr);
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& contents,
                    std::string* reason = nullptr);
 
 }  // namespace vendrel::platform

@@ -13,7 +13,9 @@ namespace vendrel::sound {
 
 namespace {
 
-constexpr size_t kCommandCapacity = 8192;
+// Commands beyond this wait in the engine (SoundEngine::Post); the queue is
+// made whole at start-up, so it is kept small.
+constexpr size_t kCommandCapacity = 1024;
 constexpr size_t kRetiredCapacity = 8192;
 constexpr int kMidiSlice = 64;  // MIDI events take effect on these boundaries
 constexpr double kSpeedOfSound = 343.3;

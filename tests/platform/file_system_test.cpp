@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/temp_path.h"
 
@@ -33,6 +36,40 @@ TEST(FileHandle, RefusingLinksOpensOnlyRealFiles) {
   EXPECT_TRUE(followed.Open((folder / "dangling").string(), Mode::Write));
   EXPECT_TRUE(followed.Close());
   EXPECT_TRUE(fs::exists(folder / "absent.txt"));
+  fs::remove_all(folder);
+}
+
+TEST(ReadWholeFile, ReadsEveryByteIntoTextOrBytesAndNamesWhatFails) {
+  const fs::path folder = testing::TestTempPath("_read");
+  fs::create_directories(folder);
+  for (size_t size : {size_t(0), size_t(1), size_t(65536), size_t(200001)}) {
+    SCOPED_TRACE(size);
+    std::string written(size, '\0');
+    for (size_t i = 0; i < size; ++i) written[i] = char(i * 7 + i / 251);
+    const std::string path = (folder / "data.bin").string();
+    std::ofstream(path, std::ios::binary).write(written.data(), std::streamsize(size));
+    std::string text = "old";
+    std::vector<uint8_t> bytes = {1};
+    ASSERT_TRUE(ReadWholeFile(path, text));
+    ASSERT_TRUE(ReadWholeFile(path, bytes));
+    EXPECT_EQ(text, written);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), written);
+  }
+  struct Failure {
+    fs::path path;
+    const char* reason;
+  };
+  for (const Failure& failure : {Failure{folder / "missing.bin", "No such file or directory"},
+                                 Failure{folder, "it is a folder"}}) {
+    std::string text = "kept", reason;
+    std::vector<uint8_t> bytes = {7};
+    EXPECT_FALSE(ReadWholeFile(failure.path.string(), text, &reason));
+    EXPECT_EQ(reason, failure.reason);
+    EXPECT_FALSE(ReadWholeFile(failure.path.string(), bytes, &reason));
+    EXPECT_EQ(reason, failure.reason);
+    EXPECT_EQ(text, "kept");
+    EXPECT_EQ(bytes, std::vector<uint8_t>{7});
+  }
   fs::remove_all(folder);
 }
 
