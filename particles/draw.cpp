@@ -53,9 +53,9 @@ void DrawSystem(const CParticleSystem& system) {
   graphics::SetTextureInterpolation(true);
   graphics::TextureQuadBatch batch;
   bool additive = false;
-  const size_t count = p.Slots();
-  for (size_t k = 0; k < count; ++k) {
-    const size_t i = system.draw_old_to_new ? k : count - 1 - k;
+  const size_t first = p.FirstLive(), count = p.Slots();
+  for (size_t k = first; k < count; ++k) {
+    const size_t i = system.draw_old_to_new ? k : count - 1 - (k - first);
     if (!p.alive[i] || p.life[i] <= 0) continue;
     const RParticleType& type = TypeSettings(p.type[i]);
     const ParticleImage image = ImageOf(type, p.age[i], p.life[i], p.frame_start[i]);

@@ -172,6 +172,7 @@ void ParticleArrays::Compact() {
   KeepAlive(alpha, alive, live_);
   KeepAlive(size, alive, live_);
   alive.assign(live_, 1);
+  first_live_ = 0;
 }
 
 void ParticleArrays::Clear() { *this = ParticleArrays{}; }
@@ -214,6 +215,12 @@ int32_t ParticleColor(int type, int32_t age, int32_t life, int32_t current_color
                   : graphics::MergeColor(ColorValue(c[0]), ColorValue(c[1]), e);
   }
   return current_color;
+}
+
+double ParticleAlpha(const RParticleType& type, int32_t age, int32_t life) {
+  const double e = life > 0 ? 2.0 * age / life : 1.0;
+  return e >= 1 ? (2 - e) * type.alpha[1] + (e - 1) * type.alpha[2]
+                : (1 - e) * type.alpha[0] + e * type.alpha[1];
 }
 
 RParticle MakeParticle(int type, double x, double y) {
@@ -320,9 +327,8 @@ void CParticleSystem::Update() {
   const std::vector<RAttractor>& pulls = attractors.Items();
 
   // Age and spawn (step and death particles are not aged this step).
-  auto age_and_spawn = [&](size_t i) {
+  auto age_and_spawn = [&](size_t i, const RParticleType& t) {
     p.age[i] += 1;
-    const RParticleType& t = *StepOf(steps, p.type[i]).type;
     if (p.age[i] >= p.life[i]) {
       p.Kill(i);
       if (t.death_number != 0) Spawn(t.death_type, t.death_number, p.x[i], p.y[i]);
@@ -332,8 +338,7 @@ void CParticleSystem::Update() {
     return true;
   };
 
-  auto move = [&](size_t i) {
-    const TypeStep& step = StepOf(steps, p.type[i]);
+  auto move = [&](size_t i, const TypeStep& step) {
     const RParticleType& t = *step.type;
     p.x_previous[i] = p.x[i];
     p.y_previous[i] = p.y[i];
@@ -391,33 +396,50 @@ void CParticleSystem::Update() {
     p.y[i] += step_y + offset_y;
   };
 
-  auto looks = [&](size_t i) {
-    const RParticleType& t = *StepOf(steps, p.type[i]).type;
+  // Past its first step a particle with a life has the colour and alpha of
+  // its type, age and life alone; particles made together share all three
+  // and lie side by side, so the last colour and alpha worked out are kept
+  // for the next particle that matches.
+  struct Looks {
+    int32_t type = -1, age = 0, life = 0;
+    int32_t color = 0;
+    double alpha = 0;
+  } last;
+  auto looks = [&](size_t i, const RParticleType& t) {
     p.size[i] += t.size_increment;
     if (p.size[i] < 0) p.size[i] = 0;
-    if (t.color_kind != kColorOne || p.age[i] == 0 || p.life[i] <= 0)
-      p.color[i] = ParticleColor(p.type[i], p.age[i], p.life[i], p.color[i]);
-    const double e = p.life[i] > 0 ? 2.0 * p.age[i] / p.life[i] : 1.0;
-    p.alpha[i] = e >= 1 ? (2 - e) * t.alpha[1] + (e - 1) * t.alpha[2]
-                        : (1 - e) * t.alpha[0] + e * t.alpha[1];
+    const int32_t type = p.type[i], age = p.age[i], life = p.life[i];
+    if (age == 0 || life <= 0) {
+      p.color[i] = ParticleColor(type, age, life, p.color[i]);
+      p.alpha[i] = ParticleAlpha(t, age, life);
+      return;
+    }
+    if (type != last.type || age != last.age || life != last.life)
+      last = {type, age, life, ParticleColor(type, age, life, 0), ParticleAlpha(t, age, life)};
+    // Only these kinds change the colour over the life.
+    if (t.color_kind == kColorTwo || t.color_kind == kColorThree) p.color[i] = last.color;
+    p.alpha[i] = last.alpha;
   };
 
   // Each particle's age, motion and looks depend on it alone, so without
   // region items one pass does all three; spawned particles, appended
   // behind, get their motion and looks in the same pass.
   const size_t present = p.Slots();
-  for (size_t i = 0; i < p.Slots(); ++i) {
-    if (!p.alive[i] || (i < present && !age_and_spawn(i))) continue;
-    move(i);
-    if (!regions) looks(i);
+  for (size_t i = p.FirstLive(); i < p.Slots(); ++i) {
+    if (!p.alive[i]) continue;
+    const TypeStep& step = StepOf(steps, p.type[i]);
+    if (i < present && !age_and_spawn(i, *step.type)) continue;
+    move(i, step);
+    if (!regions) looks(i, *step.type);
   }
   if (regions) {
     if (deflectors.AnyInUse()) Deflect();
     if (changers.AnyInUse()) Change();
     if (destroyers.AnyInUse()) Destroy();
-    for (size_t i = 0; i < p.Slots(); ++i)
-      if (p.alive[i]) looks(i);
+    for (size_t i = p.FirstLive(); i < p.Slots(); ++i)
+      if (p.alive[i]) looks(i, *StepOf(steps, p.type[i]).type);
   }
+  p.SkipLeadingHoles();
   p.CompactIfSparse();
   Stream();
 }

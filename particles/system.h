@@ -9,6 +9,8 @@
 
 namespace vendrel::particles {
 
+struct RParticleType;
+
 // Region shapes of emitters, destroyers and changers (ps_shape_*).
 inline constexpr int kShapeRectangle = 0;
 inline constexpr int kShapeEllipse = 1;
@@ -67,6 +69,14 @@ struct ParticleArrays {
   size_t Count() const { return live_; }
   // Slots, holes included.
   size_t Slots() const { return type.size(); }
+  // No living particle lies before this slot, so loops start there.
+  // Particles mostly die in the order they were made: the holes gather at
+  // the front until they are squeezed out.
+  size_t FirstLive() const { return first_live_; }
+  // Moves FirstLive past the holes at the front.
+  void SkipLeadingHoles() {
+    while (first_live_ < alive.size() && !alive[first_live_]) ++first_live_;
+  }
   void Append(const RParticle& particle);
   // Replaces the particle in slot [i] (which stays alive).
   void Set(size_t i, const RParticle& particle);
@@ -85,6 +95,7 @@ struct ParticleArrays {
 
  private:
   size_t live_ = 0;
+  size_t first_live_ = 0;  // no living particle before it
 };
 
 struct REmitter {
@@ -209,5 +220,8 @@ class CParticleSystem {
 RParticle MakeParticle(int type, double x, double y);
 // A particle's colour for its current age (see CParticleSystem::Update).
 int32_t ParticleColor(int type, int32_t age, int32_t life, int32_t current_color);
+// A particle's alpha for its age: the type's three alphas over the life
+// (the middle one for a particle without a life).
+double ParticleAlpha(const RParticleType& type, int32_t age, int32_t life);
 
 }  // namespace vendrel::particles

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "interpreter/random.h"
 #include "particles/system.h"
@@ -215,6 +216,71 @@ TEST_F(ParticleSystemTest, GivenColourLastsUntilTheNextUpdateForTwoColourTypes) 
   system.CreateParticlesColor(0, 0, one, 0x123456, 1);
   system.Update();
   EXPECT_EQ(system.particles.color[1], 0x123456);
+}
+
+TEST_F(ParticleSystemTest, InterleavedParticlesTakeTheLooksOfTheirOwnTypeAgeAndLife) {
+  // Particles of several types and lives side by side, made at different
+  // steps: every one has the colour and alpha of its own type, age and
+  // life after every update, however its neighbours differ.
+  struct Kind {
+    int32_t color_kind;
+    double colors[3];
+  };
+  const Kind kinds[] = {{kColorTwo, {0x0000FF, 0xFF0000, 0}},
+                        {kColorThree, {0x0000FF, 0x00FF00, 0xFF0000}},
+                        {kColorTwo, {0x00FF00, 0x102030, 0}},
+                        {kColorOne, {0x445566, 0, 0}}};
+  std::vector<int> types;
+  for (const Kind& kind : kinds) {
+    const int type = CreateType();
+    RParticleType& t = *FindType(type);
+    t.life_min = 3;
+    t.life_max = 9;
+    t.color_kind = kind.color_kind;
+    for (int i = 0; i < 3; ++i) t.color[i] = kind.colors[i];
+    t.alpha[0] = 1;
+    t.alpha[1] = 0.3;
+    t.alpha[2] = 0.1;
+    types.push_back(type);
+  }
+  const ParticleArrays& p = system.particles;
+  for (int step = 0; step < 12; ++step) {
+    for (int n = 0; n < 6; ++n) system.CreateParticles(0, 0, types[size_t(n % 4)], 1 + n % 2);
+    system.CreateParticlesColor(0, 0, types[0], 0x123456, 1);
+    system.Update();
+    for (size_t i = p.FirstLive(); i < p.Slots(); ++i) {
+      if (!p.alive[i]) continue;
+      const RParticleType& t = TypeSettings(p.type[i]);
+      const double e = 2.0 * p.age[i] / p.life[i];
+      const double alpha = e >= 1 ? (2 - e) * t.alpha[1] + (e - 1) * t.alpha[2]
+                                  : (1 - e) * t.alpha[0] + e * t.alpha[1];
+      EXPECT_EQ(p.alpha[i], alpha) << step << " " << i;
+      const int32_t color = t.color_kind == kColorOne
+                                ? 0x445566
+                                : ParticleColor(p.type[i], p.age[i], p.life[i], 0);
+      EXPECT_EQ(p.color[i], color) << step << " " << i;
+    }
+  }
+}
+
+TEST_F(ParticleSystemTest, LoopsStartPastTheHolesAtTheFront) {
+  system.CreateParticles(0, 0, TypeWithLife(2), 4);
+  system.CreateParticles(5, 0, TypeWithLife(20), 6);
+  Steps(2);
+  const ParticleArrays& p = system.particles;
+  EXPECT_EQ(p.Count(), 6u);
+  EXPECT_EQ(p.Slots(), 10u);  // four holes, fewer than the living
+  EXPECT_EQ(p.FirstLive(), 4u);
+  EXPECT_EQ(p.age[4], 2);
+  // A particle made now lies behind the living and is updated with them.
+  system.CreateParticles(7, 0, TypeWithLife(20), 1);
+  Steps(1);
+  EXPECT_EQ(p.FirstLive(), 4u);
+  EXPECT_EQ(p.age[4], 3);
+  EXPECT_EQ(p.age[10], 1);
+  system.particles.Compact();
+  EXPECT_EQ(p.FirstLive(), 0u);
+  EXPECT_EQ(p.x[0], 5);
 }
 
 TEST_F(ParticleSystemTest, RandomColourKindsStayInTheirRanges) {
