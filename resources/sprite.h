@@ -39,7 +39,7 @@ class CSprite {
   // [x * frame height + y]; each made by the first MaskAt of its frame.
   // Empty when the sprite has no masks.
   std::vector<std::vector<uint8_t>> masks;
-  // Texture ids, one per frame; made at start-up (-1: none).
+  // Texture ids, one per frame, made when first drawn (-1: none).
   std::vector<int> textures;
 
   int FrameCount() const { return int(frames.size()); }
