@@ -65,16 +65,15 @@ void PerformAction(CAction& action, CInstance* self, CInstance* other, RValue& a
     if (action.compiled == nullptr) return;
     const int count = std::min<int>(action.argument_count, CAction::kMaxArguments);
     Vm& vm = TheVm();
-    RValue* slots = vm.ArgumentSlots();
     RValue saved[CAction::kMaxArguments];
-    for (int i = 0; i < count; ++i) saved[i] = slots[i];
+    for (int i = 0; i < count; ++i) saved[i] = vm.ArgumentSlot(i);
     const bool saved_relative = g_relative;
     g_relative = action.may_be_relative && action.relative;
     RValue values[CAction::kMaxArguments];
     EvaluateArguments(action, self, other, values);
     for (int i = 0; i < count; ++i) vm.SetArgumentSlot(i, values[i]);
     code::RunCode(self, other, *action.compiled, answer);
-    for (int i = 0; i < count; ++i) slots[i] = saved[i];
+    for (int i = 0; i < count; ++i) vm.SetArgumentSlot(i, saved[i]);
     g_relative = saved_relative;
   }
 }

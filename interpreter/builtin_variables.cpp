@@ -23,12 +23,12 @@ Registry& TheRegistry() {
   return registry;
 }
 
-// Direct storage by id, filled at registration (see BuiltinStorage).
-const RValue* g_storage_table[kMaxBuiltinVariables] = {};
+// Argument slots by id, filled at registration (see ArgumentSlotOf).
+int8_t g_argument_slot_table[kMaxBuiltinVariables] = {};
 
 template <int kSlot>
 bool GetArgumentSlot(runtime::CInstance*, int, RValue& out) {
-  out = TheVm().ArgumentSlots()[kSlot];
+  out = TheVm().ArgumentSlot(kSlot);
   return true;
 }
 
@@ -41,8 +41,8 @@ bool SetArgumentSlotValue(runtime::CInstance*, int, const RValue& value) {
 }  // namespace
 
 namespace detail {
-const RValue* const* g_builtin_storage = g_storage_table;
-int g_builtin_storage_count = 0;
+const int8_t* g_argument_slots = g_argument_slot_table;
+int g_argument_slot_count = 0;
 }  // namespace detail
 
 int RegisterBuiltinVariable(std::string_view name, BuiltinGetter getter, BuiltinSetter setter) {
@@ -55,12 +55,12 @@ int RegisterBuiltinVariable(std::string_view name, BuiltinGetter getter, Builtin
   std::string key(name.substr(0, kMaxNameLength));
   const int id = int(registry.entries.size());
   registry.id_by_name.try_emplace(key, id);
-  const RValue* storage = nullptr;
+  int argument_slot = -1;
   for (int slot = 0; slot < kArgumentSlots; ++slot)
-    if (getter == kArgumentGetters[slot]) storage = &TheVm().ArgumentSlots()[slot];
-  registry.entries.push_back({std::move(key), getter, setter, setter != nullptr, storage});
-  g_storage_table[id] = storage;
-  detail::g_builtin_storage_count = id + 1;
+    if (getter == kArgumentGetters[slot]) argument_slot = slot;
+  registry.entries.push_back({std::move(key), getter, setter, setter != nullptr, argument_slot});
+  g_argument_slot_table[id] = int8_t(argument_slot);
+  detail::g_argument_slot_count = id + 1;
   return id;
 }
 
@@ -96,7 +96,7 @@ const BuiltinSetter kArgumentSetters[kArgumentSlots] = {
     &SetArgumentSlotValue<0>, &SetArgumentSlotValue<1>, &SetArgumentSlotValue<2>, &SetArgumentSlotValue<3>, &SetArgumentSlotValue<4>, &SetArgumentSlotValue<5>, &SetArgumentSlotValue<6>, &SetArgumentSlotValue<7>, &SetArgumentSlotValue<8>, &SetArgumentSlotValue<9>, &SetArgumentSlotValue<10>, &SetArgumentSlotValue<11>, &SetArgumentSlotValue<12>, &SetArgumentSlotValue<13>, &SetArgumentSlotValue<14>, &SetArgumentSlotValue<15>};
 
 bool GetArgumentArray(runtime::CInstance*, int index, RValue& out) {
-  out = TheVm().ArgumentSlots()[index >= 0 && index < kArgumentSlots ? index : 0];
+  out = TheVm().ArgumentSlot(index >= 0 && index < kArgumentSlots ? index : 0);
   return true;
 }
 

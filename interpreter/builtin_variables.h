@@ -3,6 +3,7 @@
 // routines serve. A built-in variable's id is its registry position.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,9 +25,9 @@ struct RBuiltinVariable {
   BuiltinGetter getter = nullptr;
   BuiltinSetter setter = nullptr;
   bool writable = false;  // exactly when there is a setter
-  // Where the value lives when the getter only copies one stored value
-  // (argument0 .. argument15): the executor reads it there directly.
-  const RValue* storage = nullptr;
+  // argument0 .. argument15: the slot, which the executor reads directly;
+  // -1 for every other variable.
+  int argument_slot = -1;
 };
 
 inline constexpr int kMaxBuiltinVariables = 500;
@@ -39,8 +40,8 @@ int FindBuiltinVariable(std::string_view name);
 int BuiltinVariableCount();
 // The entry of [id], or null outside the registry.
 const RBuiltinVariable* BuiltinVariableAt(int id);
-// The stored value a plain built-in variable reads, or null.
-inline const RValue* BuiltinStorage(int id);
+// The argument slot that built-in variable [id] reads, or -1.
+inline int ArgumentSlotOf(int id);
 
 // Calls the getter; false for an unknown id.
 bool GetBuiltin(int id, runtime::CInstance* instance, int index, RValue& out);
@@ -62,13 +63,13 @@ bool GetErrorLast(runtime::CInstance* instance, int index, RValue& out);
 bool SetErrorLast(runtime::CInstance* instance, int index, const RValue& value);
 
 namespace detail {
-// Direct storage by id, kept by RegisterBuiltinVariable.
-extern const RValue* const* g_builtin_storage;
-extern int g_builtin_storage_count;
+// Argument slots by id, kept by RegisterBuiltinVariable.
+extern const int8_t* g_argument_slots;
+extern int g_argument_slot_count;
 }  // namespace detail
 
-inline const RValue* BuiltinStorage(int id) {
-  return id >= 0 && id < detail::g_builtin_storage_count ? detail::g_builtin_storage[id] : nullptr;
+inline int ArgumentSlotOf(int id) {
+  return id >= 0 && id < detail::g_argument_slot_count ? detail::g_argument_slots[id] : -1;
 }
 
 }  // namespace vendrel::interp

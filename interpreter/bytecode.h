@@ -18,7 +18,7 @@ namespace vendrel::interp {
   /* Moves. A "local" source is checked: an unassigned local is an error. */       \
   X(kLoadConstant) /* a = constants[b] */                                           \
   X(kGetLocal)     /* a = local b, checked */                                       \
-  X(kGetStored)    /* a = the built-in variable b that keeps its value in one place */ \
+  X(kGetArgument)  /* a = argument slot b (argument0 .. argument15) */            \
   X(kToResult)     /* result slot = operand b; c = 1: b is a temporary, moved */    \
   /* Variables other than scalar locals; b is the access (Program::accesses). */   \
   X(kGetVariable)  /* a = variable; c: the register holding the combined index, or -1 */ \

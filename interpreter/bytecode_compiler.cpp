@@ -152,15 +152,15 @@ class Compiler {
     const auto found = locals_.find(variable.id);
     return found == locals_.end() ? -1 : found->second;
   }
-  // A built-in variable of self or other that keeps its value in one
-  // place (the argument slots): read there.
-  static bool StoredBuiltin(const RToken& variable) {
+  // The slot of argument0 .. argument15 read as a variable of self or
+  // other (the same for every instance), or -1.
+  static int ArgumentSlotRead(const RToken& variable) {
     if (variable.kind != node::kFixedVariable || variable.id >= code::kFirstUserVariableId)
-      return false;
+      return -1;
     if (variable.owner != kOwnerSelf && variable.owner != kOwnerUnwritten &&
         variable.owner != kOwnerOther)
-      return false;
-    return BuiltinStorage(variable.id) != nullptr;
+      return -1;
+    return ArgumentSlotOf(variable.id);
   }
   int DeclaredLocal(int id) const {
     const auto found = locals_.find(id);
@@ -238,8 +238,8 @@ class Compiler {
           Emit(Op::kGetLocal, target, local, 0, site);
           break;
         }
-        if (StoredBuiltin(expression)) {
-          Emit(Op::kGetStored, target, expression.id);
+        if (const int slot = ArgumentSlotRead(expression); slot >= 0) {
+          Emit(Op::kGetArgument, target, slot);
           break;
         }
         int index_register = -1;

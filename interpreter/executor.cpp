@@ -39,16 +39,6 @@ bool StackExhausted() {
   return state.stack_base > here && state.stack_base - here > state.stack_budget;
 }
 
-[[gnu::noinline]] void SwapStrings(RValue& a, RValue& b) { a.str.swap(b.str); }
-
-// Exchanges two values; reals (whose strings are empty) swap no strings, and
-// that case stays small enough to be inlined into every call.
-inline void SwapValues(RValue& a, RValue& b) {
-  std::swap(a.kind, b.kind);
-  std::swap(a.real, b.real);
-  if (!a.str.empty() || !b.str.empty()) SwapStrings(a, b);
-}
-
 // Copies [source] into [destination] without touching the string of a real.
 inline void Assign(RValue& destination, const RValue& source) {
   if (source.IsReal()) {
@@ -241,28 +231,14 @@ bool RunCompiledCode(CInstance* self, CInstance* other, code::CCode& code, RValu
   return status != kStatusError;
 }
 
-bool CallScript(int script_index, CInstance* self, CInstance* other, RValue& destination,
-                RValue* args, int argc) {
+bool CallScriptInWindow(int script_index, CInstance* self, CInstance* other, RValue& destination,
+                        RValue* window, int argc) {
   resources::CScript* script = resources::Resources().scripts.Get(script_index);
   if (script == nullptr || script->code == nullptr) return false;
   Vm& vm = TheVm();
   Vm::ExecutorState& state = vm.executor;
-  RValue* slots = vm.ArgumentSlots();
-  argc = std::clamp(argc, 0, kArgumentSlots);
-
-  // Save the slots in use (the rest are known to be real 0) by moving them
-  // aside, then fill in the arguments.
-  const int saved_count = vm.ArgumentSlotsInUse();
-  const size_t saved_base = state.saved_top;
-  if (state.saved_arguments.size() < saved_base + size_t(saved_count))
-    state.saved_arguments.resize(saved_base + size_t(saved_count) + 64);
-  for (int i = 0; i < saved_count; ++i)
-    SwapValues(state.saved_arguments[saved_base + size_t(i)], slots[i]);
-  state.saved_top = saved_base + size_t(saved_count);
-  // The argument array is scratch: its values move into the slots.
-  for (int i = 0; i < argc; ++i) SwapValues(slots[i], args[i]);
-  for (int i = argc; i < saved_count; ++i) slots[i].SetReal(0.0);
-  vm.SetArgumentSlotsInUse(argc);
+  const Vm::ArgumentWindow caller_window =
+      vm.EnterArgumentWindow(window, std::clamp(argc, 0, kArgumentSlots));
 
   // EvaluateCode, without its layers: scripts are programs.
   code::CCode& script_code = *script->code;
@@ -277,22 +253,22 @@ bool CallScript(int script_index, CInstance* self, CInstance* other, RValue& des
     ok = RunCompiledCode(self, other, script_code, destination);
     --state.script_depth;
   }
+  vm.LeaveArgumentWindow(caller_window);
   if (!ok) destination.SetString("ERROR");
   if (!ok && state.script_depth < kMaxScriptPrefixes) {
     code::ErrorState& errors = code::Errors();
     errors.text = "In script " + resources::Resources().scripts.Name(script_index) + ":\r" +
                   errors.text;
   }
-
-  // Restore the caller's slots; those the script filled beyond them go
-  // back to real 0.
-  const int used = vm.ArgumentSlotsInUse();
-  for (int i = 0; i < saved_count; ++i)
-    SwapValues(slots[i], state.saved_arguments[saved_base + size_t(i)]);
-  for (int i = saved_count; i < used; ++i) slots[i].SetReal(0.0);
-  vm.SetArgumentSlotsInUse(saved_count);
-  state.saved_top = saved_base;
   return ok;
+}
+
+bool CallScript(int script_index, CInstance* self, CInstance* other, RValue& destination,
+                const RValue* args, int argc) {
+  argc = std::clamp(argc, 0, kArgumentSlots);
+  RValue window[kArgumentSlots];
+  for (int i = 0; i < argc; ++i) Assign(window[i], args[i]);
+  return CallScriptInWindow(script_index, self, other, destination, window, argc);
 }
 
 bool ScriptStackExhausted() { return StackExhausted(); }

@@ -50,11 +50,17 @@ bool RunCompiledCode(runtime::CInstance* self, runtime::CInstance* other, code::
 
 
 // Calls script [script_index] with [argc] arguments for [self] and [other],
-// its result going into [destination]. The 16 global argument slots are
-// saved around the call. On failure the pending error gets the prefix
-// "In script NAME:" and [destination] holds "ERROR".
+// its result going into [destination]. The script's argument slots are a
+// window of their own (Vm::EnterArgumentWindow); the caller's are left as
+// they are. On failure the pending error gets the prefix "In script NAME:"
+// and [destination] holds "ERROR".
 bool CallScript(int script_index, runtime::CInstance* self, runtime::CInstance* other,
-                RValue& destination, RValue* args, int argc);
+                RValue& destination, const RValue* args, int argc);
+// As CallScript, the arguments already in [window], which has room for
+// kArgumentSlots values and serves as the script's argument slots (the
+// bytecode machine passes its call's registers).
+bool CallScriptInWindow(int script_index, runtime::CInstance* self, runtime::CInstance* other,
+                        RValue& destination, RValue* window, int argc);
 
 // Variable access by owner code (see kOwner...).
 bool ReadVariable(ExecContext& context, int owner, int id, int index, RValue& out);

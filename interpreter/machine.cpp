@@ -298,8 +298,8 @@ bool Frame::GetVariable(const VariableAccess& access, int index, RValue& out) {
     case kOwnerSelf:
     case kOwnerUnwritten:
       if (access.id < kFirstUserId) {
-        if (const RValue* stored = BuiltinStorage(access.id); stored != nullptr && index == 0) {
-          Copy(out, *stored);
+        if (const int slot = ArgumentSlotOf(access.id); slot >= 0 && index == 0) {
+          Copy(out, vm_.ArgumentSlot(slot));
           return true;
         }
         return GetBuiltin(access.id, self_, index, out);
@@ -384,8 +384,10 @@ int Frame::Call(const Instruction& instruction, const Site& site) {
     return kStatusNormal;
   }
   if (ScriptStackExhausted()) return Fail(site.position, kScriptStackMessage);
-  if (!CallScript(site.detail - code::kScriptFunctionBase, self_, other_, destination, args,
-                  argc)) {
+  // The call's registers, with room for every slot after them, are the
+  // script's argument slots.
+  if (!CallScriptInWindow(site.detail - code::kScriptFunctionBase, self_, other_, destination,
+                          args, argc)) {
     // A script that vanished reports nothing of its own.
     if (!code::Errors().pending)
       return Fail(site.position, "Internal Error: Executing non-compiled code.");
@@ -520,8 +522,8 @@ int Frame::Run() {
     Copy(registers_[instruction.a], *local);
     VENDREL_NEXT;
   }
-  op_kGetStored:
-    Copy(registers_[instruction.a], *BuiltinStorage(instruction.b));
+  op_kGetArgument:
+    Copy(registers_[instruction.a], vm_.ArgumentSlot(instruction.b));
     VENDREL_NEXT;
   op_kToResult:
     if (instruction.c != 0 && instruction.b >= 0)

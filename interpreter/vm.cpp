@@ -7,8 +7,12 @@ namespace detail {
 constinit Vm g_vm;
 }  // namespace detail
 
+const RValue Vm::kZeroArgument;
+
 void Vm::SetArgumentSlot(int slot, const RValue& value) {
   if (slot < 0 || slot >= kArgumentSlots) return;
+  // Slots skipped over held real 0 as far as readers could tell.
+  for (int i = arguments_in_use_; i < slot; ++i) arguments_[i].SetReal(0.0);
   arguments_[slot] = value;
   if (slot >= arguments_in_use_) arguments_in_use_ = slot + 1;
 }
@@ -20,13 +24,9 @@ void Vm::SaveArguments(SavedArguments& saved) const {
 
 void Vm::RestoreArguments(const SavedArguments& saved) {
   for (int i = 0; i < saved.in_use; ++i) arguments_[i] = saved.values[i];
-  for (int i = saved.in_use; i < arguments_in_use_; ++i) arguments_[i].SetReal(0.0);
   arguments_in_use_ = saved.in_use;
 }
 
-void Vm::ClearArguments() {
-  for (RValue& slot : arguments_) slot.SetReal(0.0);
-  arguments_in_use_ = 0;
-}
+void Vm::ClearArguments() { arguments_in_use_ = 0; }
 
 }  // namespace vendrel::interp

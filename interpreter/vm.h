@@ -15,8 +15,10 @@
 
 namespace vendrel::interp {
 
-// The 16 global argument slots argument0 .. argument15, shared by all code
-// and saved around every script call.
+// The 16 argument slots argument0 .. argument15, shared by all code. A
+// script call gives the script a window of its own (16 values, in the
+// caller's registers when the bytecode machine calls), so that the caller's
+// slots need no saving.
 inline constexpr int kArgumentSlots = 16;
 
 // The argument slots as they were, for code that sets them for a while
@@ -38,18 +40,38 @@ inline constexpr int kInterruptInterval = 4096;
 
 class Vm {
  public:
-  // argument0 .. argument15.
-  RValue* ArgumentSlots() { return arguments_; }
-  // Slots from this one up are known to hold real 0 (a bound that lets a
-  // script call save only the slots in use). Writers of the slots outside
-  // the executor go through SetArgumentSlot, which keeps it.
+  // argument[slot]: real 0 from ArgumentSlotsInUse() up, whatever the
+  // window holds there.
+  const RValue& ArgumentSlot(int slot) const {
+    return slot < arguments_in_use_ ? arguments_[slot] : kZeroArgument;
+  }
+  // Slots from this one up read as real 0 (a bound that spares a script
+  // call from clearing the slots its caller does not pass).
   int ArgumentSlotsInUse() const { return arguments_in_use_; }
-  void SetArgumentSlotsInUse(int count) { arguments_in_use_ = count; }
   void SetArgumentSlot(int slot, const RValue& value);
   void SaveArguments(SavedArguments& saved) const;
   void RestoreArguments(const SavedArguments& saved);
   // Every slot back to real 0.
   void ClearArguments();
+
+  // The window of a script call: its slots and how many are in use.
+  struct ArgumentWindow {
+    RValue* slots;
+    int in_use;
+  };
+  // Makes [slots] (room for kArgumentSlots values, owned by the caller and
+  // left alone until LeaveArgumentWindow) the argument slots, the first
+  // [count] in use; gives the window to restore.
+  ArgumentWindow EnterArgumentWindow(RValue* slots, int count) {
+    const ArgumentWindow previous{arguments_, arguments_in_use_};
+    arguments_ = slots;
+    arguments_in_use_ = count;
+    return previous;
+  }
+  void LeaveArgumentWindow(ArgumentWindow previous) {
+    arguments_ = previous.slots;
+    arguments_in_use_ = previous.in_use;
+  }
 
   // The game's global variables (owner global), alive for the whole run.
   CVariableList globals;
@@ -64,12 +86,6 @@ class Vm {
     int script_depth = 0;  // running scripts
     // The locals lists of running code pieces, by depth, reused.
     std::vector<std::unique_ptr<CVariableList>> locals_pool;
-    // Argument arrays of calls being evaluated, by call nesting.
-    std::vector<std::unique_ptr<RValue[]>> argument_frames;
-    int call_depth = 0;
-    // Argument slots saved around script calls.
-    std::vector<RValue> saved_arguments;
-    size_t saved_top = 0;
     // The bytecode machine's frames and with statements.
     MachineState machine;
     // Asked every kInterruptInterval backward jumps of running code; true
@@ -81,7 +97,10 @@ class Vm {
   ExecutorState executor;
 
  private:
-  RValue arguments_[kArgumentSlots];
+  static const RValue kZeroArgument;
+  // The slots of code that no script call runs (events, the game loop).
+  RValue outer_arguments_[kArgumentSlots];
+  RValue* arguments_ = outer_arguments_;
   int arguments_in_use_ = 0;
 };
 

@@ -193,6 +193,9 @@ TEST_F(ExecutorTest, ScriptsGetArgumentsAndGiveResults) {
   testing::AddScript("exits", "x = 3; exit; x = 4");
   testing::AddScript("nested", "return add(argument0, 1) * 10 + argument0");
   testing::AddScript("set_arg", "argument3 = 9; return argument3");
+  // Slots not passed read as 0 whatever the registers behind them held,
+  // also those skipped over by a write further up.
+  testing::AddScript("skip", "argument6 = 6; return argument6 * 10 + argument0 + argument4 + argument[5]");
   CompileAll();
   const ResultCase cases[] = {
       {"return add(2, 3)", 5},
@@ -203,6 +206,8 @@ TEST_F(ExecutorTest, ScriptsGetArgumentsAndGiveResults) {
       {"return nested(4)", 54},
       {"return set_arg() + argument3", 9},
       {"argument1 = 8; add(1, 1); return argument1", 8},
+      {"test_count(1, 2, 3, 4, 5, 6, 7, 8); return skip(1)", 61},
+      {"test_count(1, 2, 3, 4, 5, 6, 7, 8); return skip(1) + skip(2) + argument6", 123},
   };
   for (const ResultCase& c : cases) {
     testing::Outcome outcome = testing::Run(c.source);
