@@ -36,6 +36,10 @@ namespace vendrel::interp {
   /* Compare b with c and jump to a when the comparison is false. */               \
   X(kJumpUnlessLess) X(kJumpUnlessLessEqual) X(kJumpUnlessEqual)                    \
   X(kJumpUnlessNotEqual) X(kJumpUnlessGreaterEqual) X(kJumpUnlessGreater)           \
+  /* The test at the bottom of a loop: compare b with c and jump back to a */      \
+  /* when the comparison holds (a backward jump, as kJump). */                     \
+  X(kLoopIfLess) X(kLoopIfLessEqual) X(kLoopIfEqual)                                \
+  X(kLoopIfNotEqual) X(kLoopIfGreaterEqual) X(kLoopIfGreater)                       \
   X(kJump)            /* to a */                                                    \
   X(kJumpIfNotAbove)  /* to a unless operand b > 0.5 (the if test) */               \
   X(kJumpIfBelow)     /* to a if operand b < 0.5 (while and for) */                 \
@@ -82,6 +86,9 @@ struct Site {
   // Operand b is the target of a compound assignment: it is read after
   // operand c, the value.
   bool operand_is_target = false;
+  // Loop tests (kLoopIf...): the loop's position, where an interrupted
+  // loop is reported.
+  int32_t loop_position = 0;
 };
 
 // How a variable other than a scalar local is reached.

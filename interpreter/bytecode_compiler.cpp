@@ -103,6 +103,11 @@ Op ComparisonJump(int op) {
   }
 }
 
+// The bottom-of-loop test that jumps back while [compare]'s comparison holds.
+Op LoopOpcode(Op compare) {
+  return Op(int(compare) - int(Op::kJumpUnlessLess) + int(Op::kLoopIfLess));
+}
+
 class Compiler {
  public:
   explicit Compiler(const code::CCode& code) : code_(code) {}
@@ -393,6 +398,23 @@ class Compiler {
     return jump;
   }
 
+  // The test at the bottom of a loop whose condition is a comparison: jumps
+  // back to [body] while it holds, so that a turn of the loop runs one jump
+  // instead of a jump to the test and the test. False, with nothing
+  // emitted, for any other condition.
+  bool LoopTest(const RToken& condition, int body, int loop_position) {
+    const Op compare =
+        condition.kind == node::kBinary ? ComparisonJump(condition.id) : Op::kExit;
+    if (compare == Op::kExit) return false;
+    const int saved_top = top_;
+    int left, right;
+    Site site = BinaryOperands(condition, left, right);
+    site.loop_position = loop_position;
+    Emit(LoopOpcode(compare), body, left, right, site);
+    top_ = saved_top;
+    return true;
+  }
+
   // Statements ------------------------------------------------------------------
 
   // [to_result]: the statement's value goes to the code piece's result
@@ -427,9 +449,11 @@ class Compiler {
         const int start = Here();
         const int to_end = ConditionJump(statement.children[0], Test::kBelow,
                                          "Boolean expression expected");
+        const int body = Here();
         constructs_.emplace_back();
         Statement(statement.children[1], to_result);
-        Emit(Op::kJump, start, 0, 0, At(statement.position));
+        if (!LoopTest(statement.children[0], body, statement.position))
+          Emit(Op::kJump, start, 0, 0, At(statement.position));
         CloseLoop(start, Here());
         PatchJump(to_end, Here());
         break;
@@ -452,6 +476,7 @@ class Compiler {
         const int start = Here();
         const int to_end =
             ConditionJump(statement.children[1], Test::kBelow, "Expression expected");
+        const int body = Here();
         constructs_.emplace_back();
         Statement(statement.children[3], to_result);
         Construct loop = std::move(constructs_.back());
@@ -460,7 +485,8 @@ class Compiler {
         // A break or continue in the step statement belongs to the
         // enclosing construct.
         Statement(statement.children[2], false);
-        Emit(Op::kJump, start, 0, 0, At(statement.position));
+        if (!LoopTest(statement.children[1], body, statement.position))
+          Emit(Op::kJump, start, 0, 0, At(statement.position));
         PatchAll(loop.continues, step);
         PatchAll(loop.breaks, Here());
         PatchJump(to_end, Here());

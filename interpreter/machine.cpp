@@ -31,6 +31,9 @@ const char kInterruptedMessage[] = "Code interrupted.";
 // leaves the machine: every instruction that reads a local checks it.
 constexpr ValueKind kUnassigned = static_cast<ValueKind>(2);
 
+// What an unassigned local reads as when uninitialized_is_zero is on.
+const RValue kZero;
+
 FrameStorage& StorageAt(Vm& vm, int depth) {
   auto& frames = vm.executor.machine.frames;
   while (frames.size() <= size_t(depth)) frames.push_back(std::make_unique<FrameStorage>());
@@ -148,7 +151,7 @@ class Frame {
   bool Assigned(int operand, int position, const RValue*& value) {
     if (value->kind != kUnassigned) return true;
     if (vm_.variable_options.uninitialized_is_zero) {
-      value = &zero_;
+      value = &kZero;
       return true;
     }
     Fail(position, UnknownVariableMessage(program_.local_ids[size_t(operand)], 0));
@@ -202,7 +205,6 @@ class Frame {
   CInstance* self_ = context_.self;
   CInstance* other_ = context_.other;
   bool undeclared_used_ = false;
-  RValue zero_;
 };
 
 // Arithmetic and comparison of two reals; false for an operator (or a zero
@@ -445,17 +447,31 @@ int Frame::BeginWith(const Instruction& instruction, const Site& site, bool& ent
   return kStatusNormal;
 }
 
+// Sets holds to whether operand b test operand c.
+#define VENDREL_COMPARISON_HOLDS(test)                                                    \
+  const RValue& left = Operand(instruction.b);                                            \
+  const RValue& right = Operand(instruction.c);                                           \
+  bool holds;                                                                             \
+  if (left.kind == ValueKind::Real && right.kind == ValueKind::Real) {                    \
+    holds = (left.real - right.real) test 0.0;                                            \
+  } else if (!SlowCompareJump(instruction, program_.sites[at], holds)) {                  \
+    return kStatusError;                                                                  \
+  }
+
 #define VENDREL_COMPARE_JUMP(test)                                                        \
   {                                                                                       \
-    const RValue& left = Operand(instruction.b);                                          \
-    const RValue& right = Operand(instruction.c);                                         \
-    bool holds;                                                                           \
-    if (left.kind == ValueKind::Real && right.kind == ValueKind::Real) {                  \
-      holds = (left.real - right.real) test 0.0;                                          \
-    } else if (!SlowCompareJump(instruction, program_.sites[at], holds)) {                \
-      return kStatusError;                                                                \
-    }                                                                                     \
+    VENDREL_COMPARISON_HOLDS(test)                                                        \
     if (!holds) {                                                                         \
+      VENDREL_JUMP(instruction.a);                                                        \
+    }                                                                                     \
+    VENDREL_NEXT;                                                                         \
+  }
+
+#define VENDREL_LOOP_TEST(test)                                                           \
+  {                                                                                       \
+    VENDREL_COMPARISON_HOLDS(test)                                                        \
+    if (holds) {                                                                          \
+      if (Interrupted()) return Fail(program_.sites[at].loop_position, kInterruptedMessage); \
       VENDREL_JUMP(instruction.a);                                                        \
     }                                                                                     \
     VENDREL_NEXT;                                                                         \
@@ -627,6 +643,18 @@ int Frame::Run() {
     VENDREL_COMPARE_JUMP(>=)
   op_kJumpUnlessGreater:
     VENDREL_COMPARE_JUMP(>)
+  op_kLoopIfLess:
+    VENDREL_LOOP_TEST(<)
+  op_kLoopIfLessEqual:
+    VENDREL_LOOP_TEST(<=)
+  op_kLoopIfEqual:
+    VENDREL_LOOP_TEST(==)
+  op_kLoopIfNotEqual:
+    VENDREL_LOOP_TEST(!=)
+  op_kLoopIfGreaterEqual:
+    VENDREL_LOOP_TEST(>=)
+  op_kLoopIfGreater:
+    VENDREL_LOOP_TEST(>)
   op_kJump:
     if (size_t(instruction.a) <= at && Interrupted())
       return Fail(program_.sites[at].position, kInterruptedMessage);
@@ -711,6 +739,8 @@ int Frame::Run() {
 #undef VENDREL_ARITHMETIC
 #undef VENDREL_COMPARE
 #undef VENDREL_COMPARE_JUMP
+#undef VENDREL_LOOP_TEST
+#undef VENDREL_COMPARISON_HOLDS
 
 }  // namespace
 

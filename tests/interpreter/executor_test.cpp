@@ -66,6 +66,35 @@ TEST_F(ExecutorTest, StatementsComputeTheirResults) {
   }
 }
 
+// Loops whose condition is a comparison test it at the bottom after the
+// first turn; each turn must still see the condition as it is then.
+TEST_F(ExecutorTest, LoopConditionsAreTestedBeforeEveryTurn) {
+  const ResultCase cases[] = {
+      {"n = 0; for (i = 10; i > 0; i -= 3) n += 1; return n * 100 + i", 398},
+      {"n = 0; for (i = 0; i >= 1; i += 1) n += 1; return n * 100 + i", 0},
+      {"n = 0; for (i = 0; i <= 4; i += 1) for (j = 0; j < i; j += 1) n += 1; return n", 10},
+      {"n = 0; i = 0; while (i != 3) { i += 1; n += i } return n", 6},
+      {"n = 0; m = 5; while (n < m) { n += 1; if n == 2 m = 3 } return n", 3},
+      {"n = 0; for (i = 0; i < 5; i += 1) { if i == 1 { i = 7; continue } n += 1 } "
+       "return n * 100 + i",
+       108},
+      {"n = 0; for (s = 'a'; s != 'aaaa'; s += 'a') n += 1; return n", 3},
+  };
+  for (const ResultCase& c : cases) {
+    testing::Outcome outcome = testing::Run(c.source);
+    ASSERT_TRUE(outcome.ran) << c.source << "\n" << outcome.error;
+    EXPECT_TRUE(outcome.IsReal(c.expected)) << c.source << " gave " << outcome.value.real;
+  }
+  // A condition that goes wrong on a later turn reports the error the
+  // first test would have.
+  const testing::Outcome first = testing::Run("i = 0; x = 'a'; while (x < 3) { i += 1; x = 'a' }");
+  const testing::Outcome later = testing::Run("i = 0; x = 0.0; while (x < 3) { i += 1; x = 'a' }");
+  EXPECT_EQ(first.Message(), "Cannot compare arguments.");
+  EXPECT_FALSE(later.ran);
+  EXPECT_EQ(later.Message(), first.Message());
+  EXPECT_EQ(later.Column(), first.Column());
+}
+
 TEST_F(ExecutorTest, RunTimeErrorsStopTheCodeAtTheirNode) {
   struct Case {
     const char* source;
@@ -302,6 +331,7 @@ TEST_F(ExecutorTest, LoopsThatNeverEndStopWhenTheInterruptHookSaysSo) {
       "do { x = 1 } until (0)",
       "repeat (1000000000) {}",
       "n = 0; while (n >= 0) { n += 1; if (n mod 2) continue; }",
+      "for (i = 0; i >= 0; i += 1) {}",
   };
   Vm::ExecutorState& state = TheVm().executor;
   for (const char* loop : loops) {
