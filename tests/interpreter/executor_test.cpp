@@ -325,23 +325,30 @@ int g_interrupt_questions = 0;
 bool InterruptOnThirdQuestion() { return ++g_interrupt_questions >= 3; }
 
 TEST_F(ExecutorTest, LoopsThatNeverEndStopWhenTheInterruptHookSaysSo) {
-  const char* loops[] = {
-      "while (1) {}",
-      "for (i = 0; 1; i += 1) {}",
-      "do { x = 1 } until (0)",
-      "repeat (1000000000) {}",
-      "n = 0; while (n >= 0) { n += 1; if (n mod 2) continue; }",
-      "for (i = 0; i >= 0; i += 1) {}",
+  struct Loop {
+    const char* source;
+    // Where the interruption is reported: the loop's own position (after
+    // its keyword), whichever test or jump closes the loop.
+    int column;
+  };
+  const Loop loops[] = {
+      {"while (1) {}", 7},
+      {"for (i = 0; 1; i += 1) {}", 5},
+      {"do { x = 1 } until (0)", 4},
+      {"repeat (1000000000) {}", 8},
+      {"n = 0; while (n >= 0) { n += 1; if (n mod 2) continue; }", 14},
+      {"n = 0; for (i = 0; i >= 0; i += 1) {}", 12},
   };
   Vm::ExecutorState& state = TheVm().executor;
-  for (const char* loop : loops) {
-    SCOPED_TRACE(loop);
+  for (const Loop& loop : loops) {
+    SCOPED_TRACE(loop.source);
     g_interrupt_questions = 0;
     state.interrupt_requested = &InterruptOnThirdQuestion;
-    testing::Outcome outcome = testing::Run(loop);
+    testing::Outcome outcome = testing::Run(loop.source);
     state.interrupt_requested = nullptr;
     EXPECT_FALSE(outcome.ran);
     EXPECT_EQ(outcome.Message(), "Code interrupted.");
+    EXPECT_EQ(outcome.Column(), loop.column);
     EXPECT_EQ(g_interrupt_questions, 3);
   }
   // Without a hook a long loop runs to its end.
