@@ -10,7 +10,7 @@ namespace {
 
 // Raises with every change to the packets, so that runners of different
 // versions neither find nor join each other's sessions.
-constexpr uint8_t kProtocolVersion = 1;
+constexpr uint8_t kProtocolVersion = 2;
 // Session datagrams start with these bytes, which no transport packet does
 // at that length.
 constexpr std::string_view kQueryMagic = "VNDRLQ";
@@ -148,6 +148,20 @@ TMess ReadMessage(Reader& in) {
   return message;
 }
 
+void WritePlayer(Writer& out, const PlayerEntry& player) {
+  out.U32(player.id);
+  out.Name(player.name);
+  out.U32(player.address);
+}
+
+PlayerEntry ReadPlayer(Reader& in) {
+  PlayerEntry player;
+  player.id = in.U32();
+  player.name = in.Name();
+  player.address = in.U32();
+  return player;
+}
+
 Writer StartPacket(PacketKind kind) {
   Writer out;
   out.U8(uint8_t(kind));
@@ -166,23 +180,31 @@ std::vector<uint8_t> EncodeJoin(const Guid& game, const Guid& session, const std
 }
 
 std::vector<uint8_t> EncodeWelcome(uint32_t player, const std::string& session_name,
-                                   const std::vector<PlayerEntry>& players) {
+                                   const std::vector<PlayerEntry>& players,
+                                   const SessionRules& rules) {
   Writer out = StartPacket(PacketKind::kWelcome);
   out.U32(player);
   out.Name(session_name);
   size_t count = std::min(players.size(), kMaxPlayers);
   out.U32(uint32_t(count));
-  for (size_t i = 0; i < count; ++i) {
-    out.U32(players[i].id);
-    out.Name(players[i].name);
-  }
+  for (size_t i = 0; i < count; ++i) WritePlayer(out, players[i]);
+  out.U8(rules.migrates ? 1 : 0);
+  out.U32(rules.max_players);
   return out.Take();
 }
 
 std::vector<uint8_t> EncodePlayerJoined(const PlayerEntry& player) {
   Writer out = StartPacket(PacketKind::kPlayerJoined);
-  out.U32(player.id);
-  out.Name(player.name);
+  WritePlayer(out, player);
+  return out.Take();
+}
+
+std::vector<uint8_t> EncodeRejoin(const Guid& game, const Guid& session, uint32_t player) {
+  Writer out = StartPacket(PacketKind::kRejoin);
+  out.U8(kProtocolVersion);
+  out.Guid(game);
+  out.Guid(session);
+  out.U32(player);
   return out.Take();
 }
 
@@ -215,17 +237,23 @@ std::optional<Packet> DecodePacket(std::span<const uint8_t> data) {
       packet.name = in.Name();
       uint32_t count = in.U32();
       if (count > kMaxPlayers) return std::nullopt;
-      for (uint32_t i = 0; i < count && in.ok(); ++i) {
-        PlayerEntry entry;
-        entry.id = in.U32();
-        entry.name = in.Name();
-        packet.players.push_back(std::move(entry));
-      }
+      for (uint32_t i = 0; i < count && in.ok(); ++i) packet.players.push_back(ReadPlayer(in));
+      const uint8_t migrates = in.U8();
+      if (migrates > 1) return std::nullopt;
+      packet.migrates = migrates == 1;
+      packet.max_players = in.U32();
       break;
     }
     case PacketKind::kPlayerJoined:
+      packet.players = {ReadPlayer(in)};
+      packet.player = packet.players[0].id;
+      packet.name = packet.players[0].name;
+      break;
+    case PacketKind::kRejoin:
+      if (in.U8() != kProtocolVersion) return std::nullopt;
+      packet.game = in.Guid();
+      packet.session = in.Guid();
       packet.player = in.U32();
-      packet.name = in.Name();
       break;
     case PacketKind::kPlayerLeft:
       packet.player = in.U32();

@@ -46,28 +46,43 @@ enum class PacketKind : uint8_t {
   kPlayerJoined = 3,  // host to the others: a new player
   kPlayerLeft = 4,    // host to the others: a player left
   kTraffic = 5,       // a TMess; to the host player is the addressee, from it the sender
+  kRejoin = 6,        // a player to the new host of a session whose host left: its id
 };
 
 struct PlayerEntry {
   uint32_t id = 0;
   std::string name;
+  // The player's IPv4 address as its host sees it (network byte order; 0
+  // unknown): where the others look for it if it becomes the host.
+  uint32_t address = 0;
   bool operator==(const PlayerEntry&) const = default;
 };
 
 struct Packet {
   PacketKind kind = PacketKind::kTraffic;
-  Guid game{};     // kJoin
-  Guid session{};  // kJoin
-  uint32_t player = 0;  // kWelcome: the joiner's id; kPlayerJoined, kPlayerLeft: that player
-  std::string name;     // kJoin, kPlayerJoined: the player's name; kWelcome: the session's
-  std::vector<PlayerEntry> players;  // kWelcome, the host's player first
+  Guid game{};     // kJoin, kRejoin
+  Guid session{};  // kJoin, kRejoin
+  // kWelcome: the joiner's id; kPlayerJoined, kPlayerLeft, kRejoin: that player
+  uint32_t player = 0;
+  std::string name;  // kJoin, kPlayerJoined: the player's name; kWelcome: the session's
+  std::vector<PlayerEntry> players;  // kWelcome, the host's player first; kPlayerJoined: one
+  bool migrates = false;             // kWelcome: a player takes over when the host leaves
+  uint32_t max_players = 0;          // kWelcome: 0 for no limit
   TMess message;                     // kTraffic
+};
+
+// The settings of a session its players need to carry it on.
+struct SessionRules {
+  bool migrates = false;
+  uint32_t max_players = 0;
 };
 
 std::vector<uint8_t> EncodeJoin(const Guid& game, const Guid& session, const std::string& name);
 std::vector<uint8_t> EncodeWelcome(uint32_t player, const std::string& session_name,
-                                   const std::vector<PlayerEntry>& players);
+                                   const std::vector<PlayerEntry>& players,
+                                   const SessionRules& rules = {});
 std::vector<uint8_t> EncodePlayerJoined(const PlayerEntry& player);
+std::vector<uint8_t> EncodeRejoin(const Guid& game, const Guid& session, uint32_t player);
 std::vector<uint8_t> EncodePlayerLeft(uint32_t player);
 std::vector<uint8_t> EncodeTraffic(const TMess& message);
 // The packet in [data], or nothing when it is malformed or oversized.

@@ -12,6 +12,15 @@ namespace {
 // the peers to confirm the goodbye.
 constexpr int64_t kJoinTimeoutMs = 3000;
 constexpr int64_t kGoodbyeTimeoutMs = 1000;
+// Host migration: how long a new host keeps the places of the players that
+// have not rejoined yet, and how long a player tries to reach a new host
+// before it counts that one as gone too (shorter, so that a player never
+// gives up on a host that still waits for it).
+constexpr int64_t kAwaitRejoinMs = 10000;
+constexpr int64_t kRejoinTimeoutMs = 5000;
+// One attempt to rejoin is given up after this long without a welcome (the
+// connection may have reached the old host as it closed), and made again.
+constexpr int64_t kRejoinAttemptMs = 1000;
 // A drain takes in at most this many events, so that a stream of traffic
 // cannot hold the game up for ever; the rest waits for the next drain.
 constexpr int kMaxEventsPerDrain = 100000;
@@ -80,11 +89,9 @@ bool Multiplayer::HasRoom() const {
   return players < kMaxPlayers && (max_players_ <= 0 || int64_t(players) < max_players_);
 }
 
-bool Multiplayer::CreateSession(const std::string& name, int64_t max_players,
-                                const std::string& player_name) {
-  if (kind_ == ConnectionKind::kNone || state_ != SessionState::kNone) return false;
+bool Multiplayer::Listen(uint16_t port) {
   platform::NetHostOptions options;
-  options.listen_port = target_.port;
+  options.listen_port = port;
   options.max_peers = kMaxPlayers;
   options.max_packet_size = kMaxPacketSize;
   net_ = platform::NetHost::Create(options);
@@ -92,8 +99,16 @@ bool Multiplayer::CreateSession(const std::string& name, int64_t max_players,
   net_->SetDatagramHandler([this](const platform::NetAddress& from, std::span<const uint8_t> data) {
     return AnswerQuery(from, data);
   });
+  return true;
+}
+
+bool Multiplayer::CreateSession(const std::string& name, int64_t max_players,
+                                const std::string& player_name) {
+  if (kind_ == ConnectionKind::kNone || state_ != SessionState::kNone) return false;
+  if (!Listen(target_.port)) return false;
   role_ = Role::kHost;
   state_ = SessionState::kCreated;
+  migrates_ = host_migration;
   session_name_ = CutName(name);
   session_guid_ = NewGuid();
   max_players_ = max_players;
@@ -115,6 +130,7 @@ bool Multiplayer::JoinSession(int64_t index, const std::string& player_name) {
   role_ = Role::kClient;
   host_connected_ = false;
   welcomed_ = false;
+  session_address_ = session.address;
   host_peer_ = net_->Connect(session.address);
   if (host_peer_ >= 0) peers_[host_peer_] = Peer{};
   own_ = {0, CutName(player_name)};
@@ -135,6 +151,7 @@ bool Multiplayer::JoinSession(int64_t index, const std::string& player_name) {
 
 void Multiplayer::EndSession() {
   if (kind_ == ConnectionKind::kNone || state_ == SessionState::kNone) return;
+  closing_ = true;
   if (net_ != nullptr) {
     for (const auto& [peer, state] : peers_) net_->Disconnect(peer);
     WaitUntil([&] { return peers_.empty(); }, kGoodbyeTimeoutMs);
@@ -152,6 +169,12 @@ void Multiplayer::CloseTransport() {
   host_peer_ = -1;
   host_connected_ = false;
   welcomed_ = false;
+  migrates_ = false;
+  host_player_ = 0;
+  session_address_ = {};
+  rejoining_ = false;
+  awaiting_rejoin_.clear();
+  closing_ = false;
   own_ = {};
 }
 
@@ -160,7 +183,7 @@ bool Multiplayer::WaitUntil(Done done, int64_t timeout_ms) {
   const int64_t deadline = platform::NetClockMs() + timeout_ms;
   platform::NetEvent event;
   while (!done()) {
-    if (role_ == Role::kClient && host_peer_ < 0) return false;
+    if (net_ == nullptr || (role_ == Role::kClient && host_peer_ < 0)) return false;
     const int64_t left = deadline - platform::NetClockMs();
     if (left <= 0) return false;
     if (net_->Service(event, uint32_t(std::min<int64_t>(left, 50)))) HandleEvent(event);
@@ -174,9 +197,14 @@ const std::vector<PlayerEntry>& Multiplayer::FindPlayers() {
   player_list_.clear();
   if (!InSession()) return player_list_;
   Drain();
-  player_list_.push_back(own_);
-  player_list_.insert(player_list_.end(), others_.begin(), others_.end());
+  player_list_ = Everyone();
   return player_list_;
+}
+
+std::vector<PlayerEntry> Multiplayer::Everyone() const {
+  std::vector<PlayerEntry> everyone{own_};
+  everyone.insert(everyone.end(), others_.begin(), others_.end());
+  return everyone;
 }
 
 void Multiplayer::RemovePlayer(uint32_t id) {
@@ -198,6 +226,7 @@ int Multiplayer::TakeIn() {
 }
 
 void Multiplayer::Drain() {
+  if (state_ != SessionState::kNone) ContinueMigration();
   if (net_ != nullptr) TakeIn();
 }
 
@@ -232,11 +261,14 @@ void Multiplayer::CutOffIdlePeers() {
 void Multiplayer::HandleEvent(const platform::NetEvent& event) {
   switch (event.kind) {
     case platform::NetEvent::Kind::kConnected:
-      if (role_ == Role::kHost) {
+      if (role_ == Role::kHost && closing_) {
+        net_->CutOff(event.peer);
+      } else if (role_ == Role::kHost) {
         peers_[event.peer] = Peer{};
         peers_[event.peer].connected_ms = settings_.clock_ms();
       } else if (event.peer == host_peer_) {
         host_connected_ = true;
+        if (rejoining_) net_->Send(host_peer_, EncodeRejoin(settings_.game, session_guid_, own_.id), true);
       }
       return;
     case platform::NetEvent::Kind::kDisconnected: {
@@ -245,15 +277,9 @@ void Multiplayer::HandleEvent(const platform::NetEvent& event) {
       const uint32_t player = found->second.player;
       peers_.erase(found);
       if (role_ == Role::kHost) {
-        if (player == 0) return;
-        RemovePlayer(player);
-        const std::vector<uint8_t> left = EncodePlayerLeft(player);
-        for (const auto& [peer, state] : peers_)
-          if (state.player != 0) net_->Send(peer, left, true);
+        if (player != 0) AnnounceLeft(player);
       } else if (event.peer == host_peer_) {
-        // The session is gone with its host; the other players with it.
-        others_.clear();
-        host_peer_ = -1;
+        HostLost();
       }
       return;
     }
@@ -285,6 +311,8 @@ bool Multiplayer::HandlePacket(int peer, const Packet& packet, bool reliable) {
     const uint32_t player = peers_[peer].player;
     if (packet.kind == PacketKind::kJoin && player == 0) {
       HandleJoin(peer, packet);
+    } else if (packet.kind == PacketKind::kRejoin && player == 0) {
+      HandleRejoin(peer, packet);
     } else if (packet.kind == PacketKind::kTraffic && player != 0) {
       // Passed on the way it came: guaranteed or not.
       Route(player, peer, packet.message, reliable);
@@ -301,17 +329,126 @@ void Multiplayer::HandleJoin(int peer, const Packet& packet) {
     Refuse(peer);
     return;
   }
-  PlayerEntry joined{next_player_id_++, packet.name};
+  PlayerEntry joined{next_player_id_++, packet.name, net_->PeerAddress(peer).host};
   const std::vector<uint8_t> announcement = EncodePlayerJoined(joined);
   for (const auto& [other, state] : peers_)
     if (state.player != 0) net_->Send(other, announcement, true);
-  std::vector<PlayerEntry> everyone{own_};
-  everyone.insert(everyone.end(), others_.begin(), others_.end());
-  everyone.push_back(joined);
-  net_->Send(peer, EncodeWelcome(joined.id, session_name_, everyone), true);
   peers_[peer].player = joined.id;
   peer_of_player_[joined.id] = peer;
   others_.push_back(std::move(joined));
+  net_->Send(peer, EncodeWelcome(others_.back().id, session_name_, Everyone(), Rules()), true);
+}
+
+void Multiplayer::HandleRejoin(int peer, const Packet& packet) {
+  auto awaited = std::find(awaiting_rejoin_.begin(), awaiting_rejoin_.end(), packet.player);
+  if (packet.game != settings_.game || packet.session != session_guid_ ||
+      awaited == awaiting_rejoin_.end()) {
+    Refuse(peer);
+    return;
+  }
+  awaiting_rejoin_.erase(awaited);
+  peers_[peer].player = packet.player;
+  peer_of_player_[packet.player] = peer;
+  for (PlayerEntry& player : others_)
+    if (player.id == packet.player) player.address = net_->PeerAddress(peer).host;
+  net_->Send(peer, EncodeWelcome(packet.player, session_name_, Everyone(), Rules()), true);
+}
+
+void Multiplayer::AnnounceLeft(uint32_t player) {
+  RemovePlayer(player);
+  if (net_ == nullptr) return;
+  const std::vector<uint8_t> left = EncodePlayerLeft(player);
+  for (const auto& [peer, state] : peers_)
+    if (state.player != 0) net_->Send(peer, left, true);
+}
+
+// Host migration -----------------------------------------------------------
+
+void Multiplayer::HostLost() {
+  host_peer_ = -1;
+  host_connected_ = false;
+  // Still joining (the join fails), or leaving anyway.
+  if (state_ == SessionState::kNone || closing_) return;
+  if (!migrates_) {
+    // The session is gone with its host; the other players with it.
+    others_.clear();
+    return;
+  }
+  // A new host that drops this player before taking it back is tried
+  // again until the time is up (ContinueMigration).
+  if (rejoining_) return;
+  RemovePlayer(host_player_);
+  ChooseNewHost();
+}
+
+void Multiplayer::ChooseNewHost() {
+  // Every player left makes the same choice: the lowest id, the one who
+  // joined first.
+  const PlayerEntry* chosen = nullptr;
+  for (const PlayerEntry& player : others_)
+    if (player.id < own_.id && (chosen == nullptr || player.id < chosen->id)) chosen = &player;
+  if (chosen == nullptr) {
+    BecomeHost();
+    return;
+  }
+  migration_deadline_ms_ = settings_.clock_ms() + kRejoinTimeoutMs;
+  RejoinAt(*chosen);
+}
+
+void Multiplayer::BecomeHost() {
+  net_.reset();
+  peers_.clear();
+  peer_of_player_.clear();
+  role_ = Role::kHost;
+  rejoining_ = false;
+  awaiting_rejoin_.clear();
+  uint32_t highest = own_.id;
+  for (const PlayerEntry& player : others_) {
+    awaiting_rejoin_.push_back(player.id);
+    highest = std::max(highest, player.id);
+  }
+  next_player_id_ = highest + 1;
+  migration_deadline_ms_ = settings_.clock_ms() + kAwaitRejoinMs;
+  Listen(session_address_.port);
+}
+
+void Multiplayer::RejoinAt(const PlayerEntry& new_host) {
+  rejoining_ = true;
+  host_player_ = new_host.id;
+  session_address_.host = new_host.address;
+  host_connected_ = false;
+  rejoin_attempt_ms_ = settings_.clock_ms();
+  host_peer_ = net_->Connect(session_address_);
+  if (host_peer_ >= 0) peers_[host_peer_] = Peer{};
+}
+
+void Multiplayer::ContinueMigration() {
+  const int64_t now = settings_.clock_ms();
+  if (role_ == Role::kHost) {
+    if (net_ == nullptr && !Listen(session_address_.port)) return;
+    if (awaiting_rejoin_.empty() || now <= migration_deadline_ms_) return;
+    const std::vector<uint32_t> missing = std::move(awaiting_rejoin_);
+    awaiting_rejoin_.clear();
+    for (uint32_t player : missing) AnnounceLeft(player);
+    return;
+  }
+  if (!rejoining_) return;
+  if (host_peer_ >= 0) {
+    if (now - rejoin_attempt_ms_ <= kRejoinAttemptMs) return;
+    net_->CutOff(host_peer_);
+    peers_.erase(host_peer_);
+    host_peer_ = -1;
+  }
+  auto new_host = std::find_if(others_.begin(), others_.end(),
+                               [&](const PlayerEntry& player) { return player.id == host_player_; });
+  if (now > migration_deadline_ms_ || new_host == others_.end()) {
+    // That one is gone too: the next in line.
+    RemovePlayer(host_player_);
+    rejoining_ = false;
+    ChooseNewHost();
+    return;
+  }
+  RejoinAt(*new_host);
 }
 
 void Multiplayer::Refuse(int peer) {
@@ -322,17 +459,22 @@ void Multiplayer::Refuse(int peer) {
 bool Multiplayer::HandleHostPacket(const Packet& packet) {
   switch (packet.kind) {
     case PacketKind::kWelcome:
-      if (welcomed_) return false;
+      if (welcomed_ && !rejoining_) return false;
+      if (rejoining_ && packet.player != own_.id) return false;
       welcomed_ = true;
+      rejoining_ = false;
       own_.id = packet.player;
+      host_player_ = packet.players.empty() ? 0 : packet.players[0].id;
+      migrates_ = packet.migrates;
+      max_players_ = packet.max_players;
       others_.clear();
       for (const PlayerEntry& player : packet.players)
-        if (player.id != own_.id) others_.push_back(player);
+        if (player.id != own_.id) others_.push_back(Reachable(player));
       return true;
     case PacketKind::kPlayerJoined:
       if (!welcomed_) return false;
       RemovePlayer(packet.player);
-      others_.push_back({packet.player, packet.name});
+      others_.push_back(Reachable(packet.players[0]));
       return true;
     case PacketKind::kPlayerLeft:
       RemovePlayer(packet.player);
@@ -341,9 +483,21 @@ bool Multiplayer::HandleHostPacket(const Packet& packet) {
       Deliver(packet.message);
       return true;
     case PacketKind::kJoin:
+    case PacketKind::kRejoin:
       break;
   }
   return false;
+}
+
+PlayerEntry Multiplayer::Reachable(PlayerEntry player) const {
+  // The host sees a player on its own machine at a loopback address, which
+  // from here means the host's machine.
+  if (platform::IsLoopback({player.address, 0})) player.address = session_address_.host;
+  return player;
+}
+
+SessionRules Multiplayer::Rules() const {
+  return {migrates_, max_players_ > 0 ? uint32_t(std::min<int64_t>(max_players_, kMaxPlayers)) : 0};
 }
 
 void Multiplayer::Deliver(TMess message) {
@@ -389,6 +543,8 @@ bool Multiplayer::Send(TMess message, bool guaranteed) {
     Deliver(std::move(message));
     return true;
   }
+  // Nothing goes to a new host before it has taken this player back.
+  if (rejoining_) return false;
   return net_->Send(host_peer_, EncodeTraffic(message), guaranteed);
 }
 

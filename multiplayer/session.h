@@ -2,7 +2,11 @@
 // between the players. Sessions are a star: the machine that created the
 // session (the host) accepts the others, gives every player its id, tells
 // everyone who joins and leaves, and passes messages and shared data writes
-// on to their addressees. Everything runs on the game's thread: incoming
+// on to their addressees. When the host of a session created with host
+// migration leaves, the player who joined first of those left becomes the
+// host: it listens on the session port, and the others connect to it and
+// rejoin under their ids; without migration the others are left alone.
+// Everything runs on the game's thread: incoming
 // traffic is taken in when a call that drains runs and once every step of
 // the game loop (ServiceStep).
 #pragma once
@@ -134,6 +138,28 @@ class Multiplayer {
   };
 
   void HandleEvent(const platform::NetEvent& event);
+  // Client: the connection to the host is gone.
+  void HostLost();
+  // Host migration: the player with the lowest id left hosts; this machine
+  // takes over or connects to it.
+  void ChooseNewHost();
+  void BecomeHost();
+  void RejoinAt(const PlayerEntry& new_host);
+  // Binds the session port for this new host; false while it is taken
+  // (the old host may still be closing on this machine).
+  bool Listen(uint16_t port);
+  // Moves a migration on: listening once the port is free, dropping the
+  // players that did not rejoin in time, giving up on a new host that
+  // does not answer.
+  void ContinueMigration();
+  void HandleRejoin(int peer, const Packet& packet);
+  // Host: [player] has left; the others are told.
+  void AnnounceLeft(uint32_t player);
+  // The own player first, then the others.
+  std::vector<PlayerEntry> Everyone() const;
+  // [player] from the host's list, with an address this machine reaches.
+  PlayerEntry Reachable(PlayerEntry player) const;
+  SessionRules Rules() const;
   // False for a packet that has no place where it arrived.
   bool HandlePacket(int peer, const Packet& packet, bool reliable);
   void HandleJoin(int peer, const Packet& packet);
@@ -176,6 +202,17 @@ class Multiplayer {
   int host_peer_ = -1;                                // client: the connection to the host
   bool host_connected_ = false;
   bool welcomed_ = false;
+  bool migrates_ = false;        // a player takes over when the host leaves
+  uint32_t host_player_ = 0;     // client: the host's player
+  platform::NetAddress session_address_;  // client: the host's address and session port
+  // Host migration in progress: a new host waits for the others' rejoins
+  // (awaiting_rejoin_), a client for the new host's welcome (rejoining_);
+  // both until migration_deadline_ms_.
+  bool rejoining_ = false;
+  std::vector<uint32_t> awaiting_rejoin_;
+  int64_t migration_deadline_ms_ = 0;
+  int64_t rejoin_attempt_ms_ = 0;  // client: when the current attempt began
+  bool closing_ = false;  // host: ending the session, taking no new peers
   std::vector<FoundSession> found_;
   std::vector<PlayerEntry> player_list_;
   TrafficStatistics statistics_;

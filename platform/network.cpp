@@ -45,6 +45,8 @@ std::string AddressText(const NetAddress& address) {
 
 }  // namespace
 
+bool IsLoopback(const NetAddress& address) { return (ntohl(address.host) >> 24) == 127; }
+
 bool ResolveAddress(const std::string& name, uint16_t port, NetAddress& address) {
   addrinfo hints{};
   hints.ai_family = AF_INET;
@@ -178,6 +180,11 @@ void NetHost::Disconnect(int peer) {
 
 void NetHost::CutOff(int peer) {
   if (ENetPeer* target = impl_->PeerAt(peer)) enet_peer_disconnect_now(target, 0);
+}
+
+NetAddress NetHost::PeerAddress(int peer) const {
+  const ENetPeer* target = impl_->PeerAt(peer);
+  return target == nullptr ? NetAddress{} : FromEnet(target->address);
 }
 
 bool NetHost::SendDatagram(const NetAddress& to, std::span<const uint8_t> data) {

@@ -21,6 +21,9 @@ struct NetAddress {
   bool operator==(const NetAddress&) const = default;
 };
 
+// Whether [address] is on the loopback network (127.0.0.0/8).
+bool IsLoopback(const NetAddress& address);
+
 // Looks up [name] (dotted decimal or a host name) and sets [address] with
 // [port]. False when the name has no IPv4 address.
 bool ResolveAddress(const std::string& name, uint16_t port, NetAddress& address);
@@ -74,6 +77,8 @@ class NetHost {
   void Disconnect(int peer);
   // Drops the connection at once, telling the peer without waiting.
   void CutOff(int peer);
+  // The address [peer] sends from (host 0 for a handle that names none).
+  NetAddress PeerAddress(int peer) const;
   // Sends a raw datagram from the host's own port.
   bool SendDatagram(const NetAddress& to, std::span<const uint8_t> data);
   void SetDatagramHandler(DatagramHandler handler);

@@ -66,18 +66,29 @@ TEST(PacketTest, SessionPacketsRoundTrip) {
   EXPECT_EQ(join->session, MakeGuid(50));
   EXPECT_EQ(join->name, "Ann");
 
-  const std::vector<PlayerEntry> players = {{1, "host"}, {2, "Ann"}, {3, ""}};
-  std::optional<Packet> welcome = DecodePacket(EncodeWelcome(3, "room", players));
+  const std::vector<PlayerEntry> players = {{1, "host", 0}, {2, "Ann", 0x0100007f}, {3, "", 7}};
+  std::optional<Packet> welcome =
+      DecodePacket(EncodeWelcome(3, "room", players, {.migrates = true, .max_players = 8}));
   ASSERT_TRUE(welcome);
   EXPECT_EQ(welcome->player, 3u);
   EXPECT_EQ(welcome->name, "room");
   EXPECT_EQ(welcome->players, players);
+  EXPECT_TRUE(welcome->migrates);
+  EXPECT_EQ(welcome->max_players, 8u);
 
-  std::optional<Packet> joined = DecodePacket(EncodePlayerJoined({9, "Bo"}));
+  std::optional<Packet> joined = DecodePacket(EncodePlayerJoined({9, "Bo", 0x0200000a}));
   ASSERT_TRUE(joined);
   EXPECT_EQ(joined->kind, PacketKind::kPlayerJoined);
   EXPECT_EQ(joined->player, 9u);
   EXPECT_EQ(joined->name, "Bo");
+  EXPECT_EQ(joined->players, (std::vector<PlayerEntry>{{9, "Bo", 0x0200000a}}));
+
+  std::optional<Packet> rejoin = DecodePacket(EncodeRejoin(MakeGuid(1), MakeGuid(50), 4));
+  ASSERT_TRUE(rejoin);
+  EXPECT_EQ(rejoin->kind, PacketKind::kRejoin);
+  EXPECT_EQ(rejoin->game, MakeGuid(1));
+  EXPECT_EQ(rejoin->session, MakeGuid(50));
+  EXPECT_EQ(rejoin->player, 4u);
 
   std::optional<Packet> left = DecodePacket(EncodePlayerLeft(9));
   ASSERT_TRUE(left);
@@ -119,7 +130,7 @@ TEST(PacketTest, MalformedPacketsAreRejected) {
   } cases[] = {
       {"empty", {}},
       {"unknown packet kind", Patched(RealTraffic(), 0, {0})},
-      {"packet kind past the last", Patched(RealTraffic(), 0, {6})},
+      {"packet kind past the last", Patched(RealTraffic(), 0, {7})},
       {"message kind other than 0 and 1", Patched(RealTraffic(), 5, {2})},
       {"value flag other than 0 and 1", Patched(RealTraffic(), 10, {7})},
       {"real cut short", Cut(RealTraffic(), RealTraffic().size() - 1)},
@@ -136,6 +147,11 @@ TEST(PacketTest, MalformedPacketsAreRejected) {
       {"welcome with more players than a session holds",
        Patched(welcome, 7, {0x01, 0x01, 0, 0})},
       {"welcome with a player missing", Patched(welcome, 7, {2})},
+      {"welcome with a migration flag other than 0 and 1",
+       Patched(welcome, welcome.size() - 5, {2})},
+      {"welcome without its rules", Cut(welcome, welcome.size() - 5)},
+      {"rejoin of another protocol version", Patched(EncodeRejoin({}, {}, 1), 1, {99})},
+      {"rejoin cut short", Cut(EncodeRejoin({}, {}, 1), 35)},
       {"player left cut short", Cut(EncodePlayerLeft(3), 4)},
       {"oversized", Bytes(kMaxPacketSize + 1, uint8_t(PacketKind::kPlayerLeft))},
   };
@@ -163,7 +179,7 @@ TEST(PacketTest, SessionQueriesAndAnswers) {
   EXPECT_FALSE(DecodeSessionQuery(Cut(query, query.size() - 1)));
   EXPECT_FALSE(DecodeSessionQuery(Extended(query, 0)));
   EXPECT_FALSE(DecodeSessionAnswer(Cut(answer_bytes, answer_bytes.size() - 1)));
-  EXPECT_FALSE(DecodeSessionAnswer(Patched(answer_bytes, 6, {2})));
+  EXPECT_FALSE(DecodeSessionAnswer(Patched(answer_bytes, 6, {1})));  // an older protocol
 }
 
 }  // namespace

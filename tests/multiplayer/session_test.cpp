@@ -199,6 +199,104 @@ TEST(SessionTest, APeerSendingMalformedPacketsIsCutOff) {
 int64_t g_test_clock_ms = 0;
 int64_t TestClockMs() { return g_test_clock_ms; }
 
+NetworkSettings TestClockSettings(uint16_t port) {
+  NetworkSettings settings = LoopbackSettings(port);
+  settings.clock_ms = TestClockMs;
+  return settings;
+}
+
+// Joins [machines] to the session on [port] that [host] serves, in order.
+void JoinAll(Multiplayer& host, uint16_t port, std::initializer_list<Multiplayer*> machines,
+             std::initializer_list<const char*> names) {
+  WithHostServiced(host, [&] {
+    auto name = names.begin();
+    for (Multiplayer* machine : machines) {
+      ASSERT_TRUE(machine->InitTcpip("127.0.0.1:" + std::to_string(port)));
+      ASSERT_EQ(machine->FindSessions(), 1u);
+      ASSERT_TRUE(machine->JoinSession(0, *name++));
+    }
+  });
+}
+
+std::vector<std::string> NamesOf(Multiplayer& machine) {
+  std::vector<std::string> names;
+  for (const PlayerEntry& player : machine.FindPlayers()) names.push_back(player.name);
+  return names;
+}
+
+TEST(SessionTest, WithMigrationTheFirstJoinerHostsWhenTheHostLeaves) {
+  g_test_clock_ms = 0;
+  Multiplayer host;
+  host.host_migration = true;
+  const uint16_t port = Host(host, "Relay");
+  ASSERT_NE(port, 0);
+  Multiplayer ann(TestClockSettings(port)), bo(TestClockSettings(port)), dee(LoopbackSettings(port));
+  JoinAll(host, port, {&ann, &bo, &dee}, {"Ann", "Bo", "Dee"});
+  ASSERT_TRUE(DrainUntil({&host, &ann, &bo, &dee}, [&] {
+    return ann.FindPlayers().size() == 4 && bo.FindPlayers().size() == 4 &&
+           dee.FindPlayers().size() == 4;
+  }));
+  const uint32_t ann_id = ann.OwnPlayerId(), bo_id = bo.OwnPlayerId();
+
+  // The host leaves; Dee is not heard from again (never drained).
+  host.End();
+  ASSERT_TRUE(DrainUntil({&ann, &bo}, [&] {
+    return bo.Send(MessageTo(ann_id, 1, interp::RValue(std::string("to the new host"))), true);
+  }));
+  EXPECT_EQ(NamesOf(ann), (std::vector<std::string>{"Ann", "Bo", "Dee"}));
+  EXPECT_EQ(NamesOf(bo), (std::vector<std::string>{"Bo", "Ann", "Dee"}));
+  EXPECT_EQ(ann.State(), SessionState::kJoined);
+  EXPECT_TRUE(ann.Send(MessageTo(0, 2, interp::RValue(2.0)), true));
+  ASSERT_TRUE(DrainUntil({&ann, &bo}, [&] {
+    return ann.queue.Count({bo_id}) == 1 && bo.queue.Count({ann_id}) == 1;
+  }));
+  TMess got;
+  ASSERT_TRUE(ann.queue.Take({0}, got));
+  EXPECT_EQ(got.value.str, "to the new host");
+
+  // A newcomer finds the session at the new host and joins it.
+  Multiplayer cy(LoopbackSettings(port));
+  JoinAll(ann, port, {&cy}, {"Cy"});
+  ASSERT_TRUE(DrainUntil({&ann, &bo, &cy}, [&] {
+    return ann.FindPlayers().size() == 4 && bo.FindPlayers().size() == 4 &&
+           cy.FindPlayers().size() == 4;
+  }));
+  EXPECT_GT(cy.OwnPlayerId(), dee.OwnPlayerId());  // no id is given twice
+
+  // Dee's place is kept for the time a player has to rejoin, then given up.
+  g_test_clock_ms = 10000;
+  for (int i = 0; i < 20; ++i) ann.Drain();
+  EXPECT_EQ(ann.FindPlayers().size(), 4u);
+  g_test_clock_ms = 10001;
+  ASSERT_TRUE(DrainUntil({&ann, &bo, &cy}, [&] {
+    return ann.FindPlayers().size() == 3 && bo.FindPlayers().size() == 3 &&
+           cy.FindPlayers().size() == 3;
+  }));
+  EXPECT_EQ(NamesOf(bo), (std::vector<std::string>{"Bo", "Ann", "Cy"}));
+  dee.End();
+}
+
+TEST(SessionTest, WithoutMigrationThePlayersAreLeftAloneWhenTheHostLeaves) {
+  Multiplayer host;
+  const uint16_t port = Host(host, "Arena");
+  ASSERT_NE(port, 0);
+  Multiplayer ann(LoopbackSettings(port)), bo(LoopbackSettings(port));
+  JoinAll(host, port, {&ann, &bo}, {"Ann", "Bo"});
+  ASSERT_TRUE(DrainUntil({&host, &ann, &bo}, [&] {
+    return ann.FindPlayers().size() == 3 && bo.FindPlayers().size() == 3;
+  }));
+  const uint32_t bo_id = bo.OwnPlayerId();
+  host.End();
+  ASSERT_TRUE(DrainUntil({&ann, &bo}, [&] {
+    return ann.FindPlayers().size() == 1 && bo.FindPlayers().size() == 1;
+  }));
+  EXPECT_EQ(ann.State(), SessionState::kJoined);
+  EXPECT_FALSE(ann.Send(MessageTo(bo_id, 1, interp::RValue(1.0)), true));
+  Multiplayer cy(LoopbackSettings(port));
+  ASSERT_TRUE(cy.InitTcpip("127.0.0.1:" + std::to_string(port)));
+  EXPECT_EQ(cy.FindSessions(), 0u);
+}
+
 TEST(SessionTest, APeerThatNeverJoinsIsCutOffAfterThreeSeconds) {
   g_test_clock_ms = 0;
   Multiplayer host;
