@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "base/shared_string.h"
+
 namespace vendrel::interp {
 
 enum class ValueKind : int32_t { Real = 0, String = 1 };
@@ -14,11 +16,13 @@ struct RValue {
   ValueKind kind = ValueKind::Real;
   double real = 0.0;
   // Windows-1252 bytes; any byte may occur. Read only when kind is String.
-  std::string str;
+  // Copies of a value share the bytes.
+  SharedString str;
 
   RValue() = default;
   explicit RValue(double value) : real(value) {}
   explicit RValue(std::string value) : kind(ValueKind::String), str(std::move(value)) {}
+  explicit RValue(SharedString value) : kind(ValueKind::String), str(std::move(value)) {}
 
   bool IsReal() const { return kind == ValueKind::Real; }
   bool IsString() const { return kind == ValueKind::String; }
@@ -29,6 +33,10 @@ struct RValue {
     real = value;
   }
   void SetString(std::string value) {
+    kind = ValueKind::String;
+    str = std::move(value);
+  }
+  void SetString(SharedString value) {
     kind = ValueKind::String;
     str = std::move(value);
   }

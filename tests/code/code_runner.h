@@ -305,7 +305,7 @@ inline std::string DumpTree(const code::RToken& node) {
   };
   switch (node.kind) {
     case n::kValue:
-      return node.value.IsString() ? "'" + node.value.str + "'" : number(node.value.real);
+      return node.value.IsString() ? "'" + node.value.str.text() + "'" : number(node.value.real);
     case n::kFixedVariable:
       return code::VariableName(node.id) + "@" + std::to_string(node.owner);
     case n::kVariable:

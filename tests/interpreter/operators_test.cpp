@@ -13,7 +13,7 @@ class OperatorsTest : public testing::CodeTest {};
 // A result as text: a real as %.17g, a string quoted, an error as its message.
 std::string Show(const testing::Outcome& outcome) {
   if (!outcome.error.empty()) return "error: " + outcome.Message();
-  if (outcome.value.IsString()) return "'" + outcome.value.str + "'";
+  if (outcome.value.IsString()) return "'" + outcome.value.str.text() + "'";
   char buffer[40];
   std::snprintf(buffer, sizeof buffer, "%.17g", outcome.value.real);
   return buffer;

@@ -31,7 +31,7 @@ class DataStructureFunctions : public ::testing::Test {
 
 // Describes a value for failure messages.
 std::string Show(const RValue& value) {
-  return value.IsString() ? "\"" + value.str + "\"" : std::to_string(value.real);
+  return value.IsString() ? "\"" + value.str.text() + "\"" : std::to_string(value.real);
 }
 
 bool Same(const RValue& a, const RValue& b) {
