@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/registry_store.h"
-#include "runner/game_data.h"
+#include "resources/game_identity.h"
 
 namespace vendrel::dialogs {
 
@@ -75,7 +75,7 @@ void InsertHighscore(HighscoreTable& table, int place, const HighscoreEntry& ent
 }
 
 std::string HighscoreKey() {
-  return "Software\\Vendrel\\Scores\\" + std::to_string(runner::Identity().GameId);
+  return "Software\\Vendrel\\Scores\\" + std::to_string(resources::Identity().GameId);
 }
 
 bool IsHighscoreEncoding(std::string_view text) {
@@ -87,7 +87,7 @@ bool IsHighscoreEncoding(std::string_view text) {
 HighscoreTable LoadHighscores() {
   HighscoreTable table;
   const std::string key = HighscoreKey();
-  const int32_t game_id = runner::Identity().GameId;
+  const int32_t game_id = resources::Identity().GameId;
   for (int i = 0; i < kHighscorePlaces; ++i) {
     platform::RegistryValue value;
     if (platform::RegistryReadValue(platform::RegistryRoot::CurrentUser, key, PlaceValueName(i),
@@ -102,7 +102,7 @@ HighscoreTable LoadHighscores() {
 }
 
 bool SaveHighscores(const HighscoreTable& table) {
-  const int32_t game_id = runner::Identity().GameId;
+  const int32_t game_id = resources::Identity().GameId;
   std::vector<std::pair<std::string, platform::RegistryValue>> values;
   for (int i = 0; i < kHighscorePlaces; ++i) {
     platform::RegistryValue value;

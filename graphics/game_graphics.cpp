@@ -16,8 +16,7 @@
 #include "platform/message_box.h"
 #include "graphics/game_window.h"
 #include "platform/window.h"
-#include "runner/options.h"
-#include "runner/settings.h"
+#include "resources/settings.h"
 #include "runtime/game_state.h"
 #include "runtime/hooks.h"
 #include "runtime/input.h"
@@ -32,12 +31,17 @@ std::set<int64_t>& ShotsTaken() {
   return shots;
 }
 
+std::vector<Screenshot>& RequestedScreenshots() {
+  static std::vector<Screenshot> screenshots;
+  return screenshots;
+}
+
 void SaveRequestedScreenshot() {
   const int64_t frame = runtime::Game().steps_run;
   std::set<int64_t>& shots_taken = ShotsTaken();
   if (shots_taken.count(frame) != 0) return;
   bool asked = false;
-  for (const runner::Screenshot& shot : runner::CurrentOptions().screenshots) {
+  for (const Screenshot& shot : RequestedScreenshots()) {
     if (shot.frame != frame) continue;
     asked = true;
     std::string error;
@@ -56,7 +60,7 @@ void SetCursorVisible(bool visible) { SetWindowCursor(visible ? 0 : -1); }
 // Screenshots asked for frames that were never presented are named, so a
 // run that ended early does not pass for one that saved them.
 void ReportMissingScreenshots() {
-  for (const runner::Screenshot& shot : runner::CurrentOptions().screenshots) {
+  for (const Screenshot& shot : RequestedScreenshots()) {
     if (ShotsTaken().count(shot.frame) == 0)
       std::fprintf(stderr, "No screenshot %s: frame %lld was not drawn\n", shot.file.c_str(),
                    static_cast<long long>(shot.frame));
@@ -64,6 +68,10 @@ void ReportMissingScreenshots() {
 }
 
 }  // namespace
+
+void SetRequestedScreenshots(std::vector<Screenshot> screenshots) {
+  RequestedScreenshots() = std::move(screenshots);
+}
 
 void AdaptRegionToRoom() {
   const runtime::CRunRoom* room = runtime::CurrentRoom();
@@ -93,7 +101,7 @@ void AdaptRegionToRoom() {
 }
 
 // The display mode the game's settings ask for; fields not asked for stay 0.
-platform::DisplayMode RequestedDisplayMode(const runner::GameSettings& settings) {
+platform::DisplayMode RequestedDisplayMode(const resources::GameSettings& settings) {
   platform::DisplayMode mode;
   if (!settings.SetResolution) return mode;
   if (settings.ColorDepth == 1) mode.bits_per_pixel = 16;
@@ -111,7 +119,7 @@ platform::DisplayMode RequestedDisplayMode(const runner::GameSettings& settings)
 }
 
 bool PrepareGraphics() {
-  const runner::GameSettings& settings = runner::Settings();
+  const resources::GameSettings& settings = resources::Settings();
   platform::DisplayMode mode = RequestedDisplayMode(settings);
   bool change_mode = settings.SetResolution;
   const int depth = CurrentDisplayMode().bits_per_pixel;
@@ -169,7 +177,7 @@ void ShutDownGraphics() {
 
 void PresentFrame(int transition_kind) {
   if (Device() == nullptr) return;
-  if (!runner::CurrentOptions().screenshots.empty()) SaveRequestedScreenshot();
+  if (!RequestedScreenshots().empty()) SaveRequestedScreenshot();
   PresentWithTransition(transition_kind);
   BeginScene();
 }

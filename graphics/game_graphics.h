@@ -3,7 +3,21 @@
 // presenting frames and saving the frames asked for as screenshots.
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 namespace vendrel::graphics {
+
+// A frame to save as a PNG file once it is presented.
+struct Screenshot {
+  int64_t frame;
+  std::string file;
+};
+
+// The screenshots this run asks for (vrun's --screenshot), set before the
+// game starts.
+void SetRequestedScreenshots(std::vector<Screenshot> screenshots);
 
 // Installs the graphics entries of the runtime hooks (start-up, shut-down,
 // frame drawing and presentation, window fitting, cursor and focus).

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "graphics/room_draw.h"
-#include "runner/settings.h"
+#include "resources/settings.h"
 #include "runtime/input.h"
 
 namespace vendrel::graphics {
@@ -173,7 +173,7 @@ platform::DisplayMode Completed(const platform::DisplayMode& request) {
 }  // namespace
 
 void AttachGameWindow(std::unique_ptr<platform::Window> window) {
-  const runner::GameSettings& settings = runner::Settings();
+  const resources::GameSettings& settings = resources::Settings();
   WindowState& s = State();
   s = WindowState();
   s.window = std::move(window);

@@ -13,7 +13,7 @@
 #include "platform/window.h"
 #include "resources/event.h"
 #include "resources/game_resources.h"
-#include "runner/settings.h"
+#include "resources/settings.h"
 #include "runtime/game_state.h"
 #include "runtime/room_state.h"
 
@@ -333,7 +333,7 @@ void RedrawFrame() {
   SortTiles(room->data.tiles);
   CRoom& data = room->data;
   if (data.views_enabled) {
-    DrawClear(runner::Settings().WindowColor);
+    DrawClear(resources::Settings().WindowColor);
     for (int i = 0; i < CRoom::kViewCount; ++i) {
       const CView& view = data.views[size_t(i)];
       if (!view.visible) continue;

@@ -128,11 +128,6 @@ struct Section {
 
 }  // namespace
 
-GameIdentity& Identity() {
-  static GameIdentity identity;
-  return identity;
-}
-
 LoadResult ReadGameData(CStream& stream, GameData& game, const LoadHooks& hooks) {
   auto progress = [&](int percent, std::string_view text) {
     if (hooks.progress) hooks.progress(percent, text);
@@ -229,9 +224,9 @@ LoadResult ReadGameData(CStream& stream, const ProgressCallback& progress,
   hooks.progress = progress;
   hooks.find_function = [](std::string_view name) { return code::FindBuiltinFunction(name); };
   bool settings_given = false;
-  hooks.settings_read = [&](const GameIdentity& identity, const GameSettings& settings) {
-    Identity() = identity;
-    Settings() = settings;
+  hooks.settings_read = [&](const resources::GameIdentity& identity, const resources::GameSettings& settings) {
+    resources::Identity() = identity;
+    resources::Settings() = settings;
     settings_given = true;
     if (settings_read) settings_read();
   };
@@ -239,8 +234,8 @@ LoadResult ReadGameData(CStream& stream, const ProgressCallback& progress,
   // already handed over stay as they are now: the loading screen has taken
   // and released their pictures.
   auto keep = [&] {
-    Identity() = game.identity;
-    if (!settings_given) Settings() = std::move(game.settings);
+    resources::Identity() = game.identity;
+    if (!settings_given) resources::Settings() = std::move(game.settings);
     resources::Resources() = std::move(game.resources);
   };
   try {

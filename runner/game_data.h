@@ -4,7 +4,6 @@
 // checks its own version word.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -12,8 +11,9 @@
 #include <vector>
 
 #include "base/stream.h"
+#include "resources/game_identity.h"
 #include "resources/game_resources.h"
-#include "runner/settings.h"
+#include "resources/settings.h"
 
 namespace vendrel::runner {
 
@@ -29,25 +29,13 @@ inline constexpr std::string_view kBadResourceDataMessage = "Error: Error in res
 inline constexpr std::string_view kCorruptedGameDataMessage =
     "Failed to load the game data. File seems corrupted.";
 
-struct GameIdentity {
-  // Run with the debug window.
-  bool DebugMode = false;
-  // Names the F5/F6 save file and the high-score key; game_id.
-  int32_t GameId = 0;
-  // The application GUID of multiplayer sessions.
-  std::array<uint8_t, 16> GameGuid{};
-};
-
-// The identity of the running game.
-GameIdentity& Identity();
-
 // Everything the game data holds.
 struct GameData {
   // The seed the data after the header is scrambled with; kept so that a
   // game can be written back as it came.
   int32_t seed = 4000;
-  GameIdentity identity;
-  GameSettings settings;
+  resources::GameIdentity identity;
+  resources::GameSettings settings;
   resources::GameResources resources;
 };
 
@@ -81,7 +69,7 @@ struct LoadHooks {
   ProgressCallback progress;
   // Called once the identity and settings are read, right before progress
   // (0, "Loading"): what the loading screen is made from.
-  std::function<void(const GameIdentity&, const GameSettings&)> settings_read;
+  std::function<void(const resources::GameIdentity&, const resources::GameSettings&)> settings_read;
   // Resolves the function names of actions. Unset: every action keeps
   // function -1 and no warning is given (the packer, which only moves
   // records, loads this way).

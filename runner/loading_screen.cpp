@@ -130,7 +130,7 @@ CBitmap32 DefaultBarFront() {
   return bar;
 }
 
-LoadingLayout LayOutLoadingScreen(const GameSettings& settings, bool debug, int screen_width,
+LoadingLayout LayOutLoadingScreen(const resources::GameSettings& settings, bool debug, int screen_width,
                                   int screen_height) {
   LoadingLayout layout;
   layout.picture = StoredOr(settings.LoadingImage, DefaultLoadingPicture());
@@ -249,7 +249,7 @@ constexpr std::chrono::milliseconds kLoadingScreenDelay{250};
 
 // The loading screen asked for and not open yet: what it will show.
 struct PendingScreen {
-  GameSettings settings;  // the fields the layout reads, the pictures included
+  resources::GameSettings settings;  // the fields the layout reads, the pictures included
   bool debug = false;
   std::chrono::steady_clock::time_point asked;
 };
@@ -258,7 +258,7 @@ std::unique_ptr<PendingScreen> g_pending;
 
 // Opens the window for [settings]; leaves g_screen empty when there is no
 // display or the window cannot be made.
-void OpenLoadingScreen(const GameSettings& settings, bool debug) {
+void OpenLoadingScreen(const resources::GameSettings& settings, bool debug) {
   if (platform::IsHeadless()) return;
   platform::ScreenArea area;
   if (!platform::LoadingScreenArea(area, nullptr)) return;
@@ -291,12 +291,12 @@ void Release(std::vector<uint8_t>& bytes) { std::vector<uint8_t>().swap(bytes); 
 
 void ShowLoadingScreen(bool debug) {
   HideLoadingScreen();
-  GameSettings& settings = Settings();
+  resources::GameSettings& settings = resources::Settings();
   // The loading screen takes the stored pictures with it: the game does
   // not need them again.
   if (!platform::IsHeadless()) {
     g_pending = std::make_unique<PendingScreen>();
-    GameSettings& shown = g_pending->settings;
+    resources::GameSettings& shown = g_pending->settings;
     shown.LoadingImage.swap(settings.LoadingImage);
     shown.ProgressBackImage.swap(settings.ProgressBackImage);
     shown.ProgressFrontImage.swap(settings.ProgressFrontImage);

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "base/stream.h"
-#include "runner/settings.h"
+#include "resources/settings.h"
 
 namespace vendrel::runner {
 
@@ -81,7 +81,7 @@ CBitmap32 DefaultBarFront();
 // decoded here; one that does not decode leaves the default in place) for a
 // game stored in debug mode or not ([debug]), centred on a screen of
 // [screen_width] by [screen_height] pixels.
-LoadingLayout LayOutLoadingScreen(const GameSettings& settings, bool debug, int screen_width,
+LoadingLayout LayOutLoadingScreen(const resources::GameSettings& settings, bool debug, int screen_width,
                                   int screen_height);
 
 // The width of the bar's filled part at [percent] of a background

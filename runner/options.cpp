@@ -7,8 +7,6 @@ namespace vendrel::runner {
 
 namespace {
 
-RunOptions g_options;
-
 template <class T>
 bool ParseNumber(const std::string& text, T& value) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -87,7 +85,7 @@ size_t ParseOptions(const std::vector<std::string>& arguments, RunOptions& optio
     } else if (argument == "--screenshot") {
       if (!value_of(argument, value)) return i;
       size_t colon = value.find(':');
-      Screenshot shot{};
+      graphics::Screenshot shot{};
       if (colon == std::string::npos || colon + 1 == value.size() ||
           !ParseNumber(value.substr(0, colon), shot.frame) || shot.frame < 0) {
         error = "--screenshot needs FRAME:FILE.png, not \"" + value + "\"";
@@ -158,8 +156,5 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
   }
   return result;
 }
-
-const RunOptions& CurrentOptions() { return g_options; }
-void SetCurrentOptions(RunOptions options) { g_options = std::move(options); }
 
 }  // namespace vendrel::runner

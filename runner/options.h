@@ -8,12 +8,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vendrel::runner {
+#include "graphics/game_graphics.h"
 
-struct Screenshot {
-  int64_t frame;
-  std::string file;
-};
+namespace vendrel::runner {
 
 struct RunOptions {
   bool help = false;
@@ -22,7 +19,7 @@ struct RunOptions {
   bool no_wait = false;        // virtual clock: no frame wait
   int64_t frames = -1;         // end after this many steps; -1: run until the game ends
   std::optional<uint32_t> seed;
-  std::vector<Screenshot> screenshots;
+  std::vector<graphics::Screenshot> screenshots;
   std::string audio_out;       // write the mixed sound here instead of playing it
   std::string input;           // scripted keyboard, mouse and joystick input (runtime/input_script.h)
   // Multiplayer: the port of sessions whose address names none (0: the
@@ -52,9 +49,5 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
                              std::string_view environment_options = {});
 
 const char* UsageText();
-
-// The options of this run, for the subsystems that honour them.
-const RunOptions& CurrentOptions();
-void SetCurrentOptions(RunOptions options);
 
 }  // namespace vendrel::runner

@@ -30,12 +30,12 @@
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/registry_store.h"
+#include "platform/temp_dir.h"
 #include "platform/window.h"
+#include "resources/settings.h"
 #include "runner/builtin_families.h"
 #include "runner/game_data.h"
 #include "runner/loading_screen.h"
-#include "runner/settings.h"
-#include "runner/temp_dir.h"
 #include "runner/user_constants.h"
 #include "runtime/builtin_variables.h"
 #include "runtime/collision.h"
@@ -132,7 +132,7 @@ bool ReadGameContainer(const std::string& game, const ProjectBuilder& build_proj
   if (!ObtainContainer(game, build_project, container)) return false;
   std::error_code error;
   std::string current_dir = fs::current_path(error).string();
-  if (!WriteSupportFiles(container, TempDir(), current_dir, extracted)) {
+  if (!WriteSupportFiles(container, platform::TempDir(), current_dir, extracted)) {
     RemoveExtractedFiles({extracted.paths, extracted.written, true});
     ShowStartupMessage(ContainerProblemMessage(ContainerProblem::Corrupted));
     return false;
@@ -146,7 +146,7 @@ bool ReadGameContainer(const std::string& game, const ProjectBuilder& build_proj
 bool LoadGame(CStream& game_data) {
   try {
     LoadResult result = ReadGameData(game_data, ShowProgress,
-                                     [] { ShowLoadingScreen(Identity().DebugMode); });
+                                     [] { ShowLoadingScreen(resources::Identity().DebugMode); });
     if (!result.Loaded()) {
       ShowStartupMessage(result.message);
       return false;
@@ -175,7 +175,7 @@ bool CloseRequestedWhileCodeRuns() {
 // The error, variable and loop options of this run, from the game settings
 // and the command line.
 void ApplySettings(const RunOptions& options) {
-  const GameSettings& settings = Settings();
+  const resources::GameSettings& settings = resources::Settings();
   code::ErrorOptions& errors = code::ErrorSettings();
   errors.abort_on_error = settings.AbortOnError;
   errors.show_errors = settings.ShowErrors;
@@ -193,7 +193,7 @@ void ConfigureMultiplayer(const RunOptions& options) {
   multiplayer::NetworkSettings settings;
   if (options.net_port != 0) settings.port = options.net_port;
   if (!options.net_discovery.empty()) settings.discovery_address = options.net_discovery;
-  settings.game = Identity().GameGuid;
+  settings.game = resources::Identity().GameGuid;
   multiplayer::TheMultiplayer().SetSettings(std::move(settings));
 }
 
@@ -203,7 +203,7 @@ void ConfigureMultiplayer(const RunOptions& options) {
 bool PrepareGame() {
   // The process priority setting is left to the operating system's
   // scheduler: raising it needs privileges a game should not ask for.
-  if (!DefineUserConstants(Settings().Constants)) {
+  if (!DefineUserConstants(resources::Settings().Constants)) {
     ShowStartupMessage("Failed to define the constants.");
     return false;
   }
@@ -253,7 +253,7 @@ void ShutDownRunner() {
 // Runs the prepared game, under the debugger when it was stored in debug
 // mode. Returns whether an error aborted it.
 bool RunLoadedGame() {
-  if (!Identity().DebugMode) {
+  if (!resources::Identity().DebugMode) {
     if (runtime::PeekDebugCommand() != nullptr)
       std::fprintf(stderr,
                    "vrun: the game is not stored in debug mode: the debug commands of the input "
@@ -283,7 +283,7 @@ int RunGame(const RunOptions& options, const ProjectBuilder& build_project) {
   struct LoadingScreenCloser {
     ~LoadingScreenCloser() { HideLoadingScreen(); }
   } loading_screen_closer;
-  if (!CreateTempDir())
+  if (!platform::CreateTempDir())
     ShowStartupMessage("Failed to create temp dir. This can create serious problems with sounds, etc.");
 
   RunOptions effective = options;
@@ -291,7 +291,7 @@ int RunGame(const RunOptions& options, const ProjectBuilder& build_project) {
     effective.game = platform::OwnExecutablePath();
     effective.game_parameters.insert(effective.game_parameters.begin(), effective.game);
   }
-  SetCurrentOptions(effective);
+  graphics::SetRequestedScreenshots(effective.screenshots);
   library::SetGameParameters(effective.game_parameters);
   std::error_code no_directory;
   platform::SetGameWorkingDirectory(fs::current_path(no_directory).string());
@@ -299,7 +299,7 @@ int RunGame(const RunOptions& options, const ProjectBuilder& build_project) {
   // temporary files beside them; those of runs that were killed stay.
   platform::RemoveLeftovers(platform::GameWorkingDirectory());
   platform::RemoveLeftovers(platform::RegistryStoreDirectory());
-  if (!TempDir().empty()) platform::SetExtraAllowedDirectories({TempDir()});
+  if (!platform::TempDir().empty()) platform::SetExtraAllowedDirectories({platform::TempDir()});
   // Shared libraries that game code names are looked for beside the game
   // file first.
   interp::TheExternalFunctions().SetGameFolder(
@@ -336,7 +336,7 @@ int RunGame(const RunOptions& options, const ProjectBuilder& build_project) {
   }
 
   ApplySettings(effective);
-  library::SetGameId(Identity().GameId);
+  library::SetGameId(resources::Identity().GameId);
   ConfigureMultiplayer(effective);
   interp::InstallErrorHooks();
   runtime::InstallInstanceAccess();

@@ -36,8 +36,8 @@ void ShowPlainMessage(const std::string& text) {
 
 }  // namespace
 
-bool DefineUserConstants(std::span<const GameConstant> constants) {
-  for (const GameConstant& constant : constants) {
+bool DefineUserConstants(std::span<const resources::GameConstant> constants) {
+  for (const resources::GameConstant& constant : constants) {
     std::string name = Trim(constant.name);
     if (!IsIdentifier(name)) {
       ShowPlainMessage("Constant name " + name + "  is not valid.");

@@ -5,13 +5,13 @@
 
 #include <span>
 
-#include "runner/settings.h"
+#include "resources/settings.h"
 
 namespace vendrel::runner {
 
 // Compiles and evaluates each value in order and appends the constants.
 // Shows "Constant name ...  is not valid." or "Value for constant ...  is
 // not valid." and returns false on the first bad entry.
-bool DefineUserConstants(std::span<const GameConstant> constants);
+bool DefineUserConstants(std::span<const resources::GameConstant> constants);
 
 }  // namespace vendrel::runner

@@ -11,9 +11,9 @@
 #include "interpreter/actions.h"
 #include "interpreter/builtin_variables.h"
 #include "interpreter/function_families.h"
+#include "platform/temp_dir.h"
+#include "resources/game_identity.h"
 #include "resources/game_resources.h"
-#include "runner/game_data.h"
-#include "runner/temp_dir.h"
 #include "runtime/game_loop.h"
 #include "runtime/game_state.h"
 #include "runtime/instance.h"
@@ -359,7 +359,7 @@ bool GetContext(CInstance*, int, RValue& out) {
 }
 
 bool GetGameId(CInstance*, int, RValue& out) {
-  out.SetReal(runner::Identity().GameId);
+  out.SetReal(resources::Identity().GameId);
   return true;
 }
 
@@ -370,7 +370,7 @@ bool GetWorkingDirectory(CInstance*, int, RValue& out) {
 }
 
 bool GetTempDirectory(CInstance*, int, RValue& out) {
-  out.SetString(runner::TempDir());
+  out.SetString(platform::TempDir());
   return true;
 }
 

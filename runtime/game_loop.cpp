@@ -12,9 +12,9 @@
 #include "interpreter/events.h"
 #include "interpreter/random.h"
 #include "interpreter/vm.h"
+#include "resources/game_identity.h"
 #include "resources/game_resources.h"
-#include "runner/game_data.h"
-#include "runner/settings.h"
+#include "resources/settings.h"
 #include "runtime/game_state.h"
 #include "runtime/hooks.h"
 #include "runtime/object_lists.h"
@@ -151,7 +151,7 @@ void ScrollBackgrounds(CRunRoom& room) {
 // The function keys the runner handles itself, each when the game's
 // settings allow it; only the first match counts.
 void HandleSpecialKeys() {
-  const runner::GameSettings& settings = runner::Settings();
+  const resources::GameSettings& settings = resources::Settings();
   InputState& input = Input();
   const int key = input.keyboard_lastkey;
   RuntimeHooks& hooks = Hooks();
@@ -167,7 +167,7 @@ void HandleSpecialKeys() {
     if (hooks.toggle_full_screen != nullptr) hooks.toggle_full_screen();
   } else if (settings.KeySaveLoad && (key == 116 || key == 117)) {
     input.keyboard_lastkey = 0;
-    const std::string file = "_save" + std::to_string(runner::Identity().GameId) + ".sav";
+    const std::string file = "_save" + std::to_string(resources::Identity().GameId) + ".sav";
     if (key == 116 && hooks.save_game != nullptr) hooks.save_game(file);
     if (key == 117 && hooks.load_game != nullptr) hooks.load_game(file);
   }
@@ -234,7 +234,7 @@ void DispatchEvent(int type, int number) {
 
 void RunStep() {
   RuntimeHooks& hooks = Hooks();
-  if (runner::Settings().FreezeOnLoseFocus && hooks.window_active != nullptr &&
+  if (resources::Settings().FreezeOnLoseFocus && hooks.window_active != nullptr &&
       !hooks.window_active())
     return;
   HandleSpecialKeys();
@@ -376,7 +376,7 @@ void StartGame() {
   interp::RandomizeForGameStart();
   interp::RunLibraryCode();
   if (Hooks().set_cursor_visible != nullptr)
-    Hooks().set_cursor_visible(runner::Settings().ShowCursor);
+    Hooks().set_cursor_visible(resources::Settings().ShowCursor);
   game.runtime_rooms.clear();
   game.runtime_rooms.resize(size_t(resources::Resources().rooms.Count()));
   game.carried.clear();

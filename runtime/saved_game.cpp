@@ -8,8 +8,8 @@
 #include "interpreter/vm.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "resources/game_identity.h"
 #include "resources/game_resources.h"
-#include "runner/game_data.h"
 #include "runtime/game_state.h"
 #include "runtime/hooks.h"
 
@@ -286,7 +286,7 @@ void WriteSavedGame(CStream& stream) {
   const GameState& game = Game();
   const resources::GameResources& resources = resources::Resources();
   stream.WriteInteger(kSavedGameVersion);
-  stream.WriteInteger(runner::Identity().GameId);
+  stream.WriteInteger(resources::Identity().GameId);
   stream.WriteInteger(game.room);
   stream.WriteInteger(game.transition_kind);
   stream.WriteInteger(game.score);
@@ -392,7 +392,7 @@ bool LoadGame(const std::string& file) {
     return false;
   }
   SavedGame saved;
-  switch (ParseSavedGame(stream, runner::Identity().GameId, saved)) {
+  switch (ParseSavedGame(stream, resources::Identity().GameId, saved)) {
     case SavedGameStatus::kOk:
       ApplySavedGame(saved);
       return true;

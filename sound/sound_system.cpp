@@ -9,9 +9,9 @@
 
 #include "platform/files.h"
 #include "platform/message_box.h"
+#include "platform/temp_dir.h"
 #include "resources/game_resources.h"
 #include "resources/sound.h"
-#include "runner/temp_dir.h"
 #include "runtime/hooks.h"
 
 namespace vendrel::sound {
@@ -26,7 +26,7 @@ std::unique_ptr<SoundEngine>& EngineSlot() {
 // A new file in the runner's temporary directory or, when the run has
 // none, in the system's.
 std::string DefaultTempFile(std::string_view suffix) {
-  std::string name = runner::MakeTempFileName(suffix);
+  std::string name = platform::MakeTempFileName(suffix);
   if (!name.empty()) return name;
   std::error_code error;
   std::filesystem::path directory = std::filesystem::temp_directory_path(error);

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "platform/registry_store.h"
-#include "runner/game_data.h"
+#include "resources/game_identity.h"
 #include "tests/temp_path.h"
 
 namespace vendrel::testing {
@@ -81,13 +81,13 @@ class HighscoreStore : public ::testing::Test {
     const char* old = std::getenv("XDG_CONFIG_HOME");
     if (old != nullptr) saved_ = old;
     setenv("XDG_CONFIG_HOME", directory_.c_str(), 1);
-    runner::Identity().GameId = 77;
+    resources::Identity().GameId = 77;
   }
   void TearDown() override {
     if (saved_.empty()) unsetenv("XDG_CONFIG_HOME");
     else setenv("XDG_CONFIG_HOME", saved_.c_str(), 1);
     std::filesystem::remove_all(directory_);
-    runner::Identity().GameId = 0;
+    resources::Identity().GameId = 0;
   }
   std::string directory_;
   std::string saved_;

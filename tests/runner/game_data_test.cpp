@@ -823,19 +823,19 @@ TEST(GameData, GlobalLoadFillsTheRunningGame) {
   // settings and identity already in place.
   bool settings_seen = false;
   LoadResult result = ReadGameData(stream, [&](int percent, std::string_view) {
-    if (percent == 0) settings_seen = Settings().UninitializedIsZero && Identity().DebugMode;
+    if (percent == 0) settings_seen = resources::Settings().UninitializedIsZero && resources::Identity().DebugMode;
   });
   EXPECT_TRUE(settings_seen);
   ASSERT_TRUE(result.Loaded());
-  EXPECT_EQ(Identity().GameId, 4242);
-  EXPECT_TRUE(Settings().UninitializedIsZero);
+  EXPECT_EQ(resources::Identity().GameId, 4242);
+  EXPECT_TRUE(resources::Settings().UninitializedIsZero);
   EXPECT_EQ(res::Resources().objects.Find("obj_parent"), 2);
   EXPECT_EQ(res::FindResourceConstant("rm_first"), 0);
   EXPECT_EQ(res::FindResourceConstant("scr_add"), 0);
   EXPECT_EQ(res::FindResourceConstant("nothing"), -1);
   res::Resources().Clear();
-  Settings().Reset();
-  Identity() = GameIdentity();
+  resources::Settings().Reset();
+  resources::Identity() = resources::GameIdentity();
 }
 
 TEST(ResourceConstants, ObjectsComeFirstThenTheOtherKindsInOrder) {

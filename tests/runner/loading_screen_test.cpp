@@ -29,7 +29,7 @@ void ExpectRect(const LoadingRect& rect, int left, int top, int width, int heigh
 }
 
 TEST(LoadingScreenLayout, DefaultPicturesFollowTheDesignSizes) {
-  GameSettings settings;
+  resources::GameSettings settings;
   LoadingLayout layout = LayOutLoadingScreen(settings, false, 1024, 768);
   EXPECT_EQ(layout.picture.width, 332);
   EXPECT_EQ(layout.picture.height, 92);
@@ -58,7 +58,7 @@ TEST(LoadingScreenLayout, DefaultPicturesFollowTheDesignSizes) {
 }
 
 TEST(LoadingScreenLayout, CentringDropsHalvesTowardsZero) {
-  GameSettings settings;
+  resources::GameSettings settings;
   struct Case {
     int screen_width, screen_height, left, top;
   };
@@ -77,7 +77,7 @@ TEST(LoadingScreenLayout, CentringDropsHalvesTowardsZero) {
 }
 
 TEST(LoadingScreenLayout, StoredPicturesSetTheSizesAndTheTransparentColour) {
-  GameSettings settings;
+  resources::GameSettings settings;
   CBitmap32 picture = testing::SolidImage(200, 50, kRed);
   picture.pixels[size_t(49) * 200] = 0xFF123456;  // left of the bottom row
   picture.pixels[0] = 0xFF654321;                 // top left: not it
@@ -134,7 +134,7 @@ TEST(LoadingScreenLayout, LabelShowsOnlyInDebugModeWithTheProgressBar) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "debug " << c.debug << ", bar " << c.show_progress_bar);
-    GameSettings settings;
+    resources::GameSettings settings;
     settings.ShowProgressBar = c.show_progress_bar;
     LoadingLayout layout = LayOutLoadingScreen(settings, c.debug, 1024, 768);
     EXPECT_EQ(layout.label_visible, c.label);
@@ -167,7 +167,7 @@ TEST(LoadingScreenProgress, BarWidthRoundsHalvesToEven) {
 // A loading screen of plain colours: red picture 100 by 40, so the bar's
 // background lies at (24, 8) and is 52 by 16, its filled part at (24, 10).
 LoadingLayout PlainLayout(bool stretch) {
-  GameSettings settings;
+  resources::GameSettings settings;
   settings.LoadingImage = graphics::EncodeBmp(testing::SolidImage(100, 40, kRed));
   settings.ProgressBackImage = graphics::EncodeBmp(testing::SolidImage(3, 3, kGreen));
   CBitmap32 front = testing::SolidImage(10, 2, kBlue);
@@ -218,7 +218,7 @@ TEST(LoadingScreenProgress, UnstretchedFilledPartIsClippedToItsWidth) {
   EXPECT_EQ(At(tenth, 33, 10), kGreen);
 
   // Without the progress bar the frame is the picture alone.
-  GameSettings settings;
+  resources::GameSettings settings;
   settings.ShowProgressBar = false;
   LoadingLayout plain = LayOutLoadingScreen(settings, true, 1024, 768);
   EXPECT_EQ(ComposeLoadingFrame(plain, 100).pixels, plain.picture.pixels);
@@ -226,10 +226,10 @@ TEST(LoadingScreenProgress, UnstretchedFilledPartIsClippedToItsWidth) {
 
 TEST(LoadingScreenHeadless, OpensNoWindowPrintsProgressAndReleasesThePictures) {
   platform::SetHeadless(true);
-  GameSettings saved = Settings();
-  Settings().LoadingImage = graphics::EncodeBmp(testing::SolidImage(4, 4, kRed));
-  Settings().ProgressBackImage = {'B', 'M'};
-  Settings().ProgressFrontImage = {'B', 'M'};
+  resources::GameSettings saved = resources::Settings();
+  resources::Settings().LoadingImage = graphics::EncodeBmp(testing::SolidImage(4, 4, kRed));
+  resources::Settings().ProgressBackImage = {'B', 'M'};
+  resources::Settings().ProgressFrontImage = {'B', 'M'};
 
   ::testing::internal::CaptureStderr();
   ShowLoadingScreen(true);
@@ -240,11 +240,11 @@ TEST(LoadingScreenHeadless, OpensNoWindowPrintsProgressAndReleasesThePictures) {
   HideLoadingScreen();
   EXPECT_EQ(::testing::internal::GetCapturedStderr(),
             "[  0%] Loading\n[  5%] Loading sounds\n[100%] Ready\n");
-  EXPECT_TRUE(Settings().LoadingImage.empty());
-  EXPECT_TRUE(Settings().ProgressBackImage.empty());
-  EXPECT_TRUE(Settings().ProgressFrontImage.empty());
+  EXPECT_TRUE(resources::Settings().LoadingImage.empty());
+  EXPECT_TRUE(resources::Settings().ProgressBackImage.empty());
+  EXPECT_TRUE(resources::Settings().ProgressFrontImage.empty());
 
-  Settings() = saved;
+  resources::Settings() = saved;
   platform::SetHeadless(false);
 }
 
@@ -266,10 +266,10 @@ TEST(LoadingScreenHeadless, LoadShowsTheScreenRightAfterTheSettingsAndKeepsThemR
       },
       [&] {
         // The settings and the identity are in place when the screen is set up.
-        steps.push_back("screen " + std::to_string(Settings().LoadingImageAlpha) + " " +
-                        std::to_string(Identity().DebugMode));
-        EXPECT_FALSE(Settings().LoadingImage.empty());
-        ShowLoadingScreen(Identity().DebugMode);
+        steps.push_back("screen " + std::to_string(resources::Settings().LoadingImageAlpha) + " " +
+                        std::to_string(resources::Identity().DebugMode));
+        EXPECT_FALSE(resources::Settings().LoadingImage.empty());
+        ShowLoadingScreen(resources::Identity().DebugMode);
       });
   std::string printed = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(result.Loaded()) << result.message << " after " << steps.back();
@@ -278,11 +278,11 @@ TEST(LoadingScreenHeadless, LoadShowsTheScreenRightAfterTheSettingsAndKeepsThemR
   EXPECT_EQ(steps[1], "0 Loading");
   EXPECT_EQ(printed.rfind("[  0%] Loading\n[  5%] Loading sounds\n", 0), 0u) << printed;
   // The whole load keeps the pictures the loading screen released.
-  EXPECT_TRUE(Settings().LoadingImage.empty());
-  EXPECT_EQ(Settings().LoadingImageAlpha, 77);
+  EXPECT_TRUE(resources::Settings().LoadingImage.empty());
+  EXPECT_EQ(resources::Settings().LoadingImageAlpha, 77);
 
-  Settings().Reset();
-  Identity() = GameIdentity();
+  resources::Settings().Reset();
+  resources::Identity() = resources::GameIdentity();
   resources::Resources().Clear();
   platform::SetHeadless(false);
 }

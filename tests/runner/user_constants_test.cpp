@@ -28,7 +28,7 @@ class UserConstantsTest : public ::testing::Test {
 };
 
 TEST_F(UserConstantsTest, UserConstantsUseEarlierOnesAndLoseToBuiltins) {
-  std::vector<GameConstant> constants = {
+  std::vector<resources::GameConstant> constants = {
       {"  base  ", "c_red + 1"},
       {"twice", "base * 2"},
       {"c_red", "7"},
@@ -48,7 +48,7 @@ TEST_F(UserConstantsTest, UserConstantsUseEarlierOnesAndLoseToBuiltins) {
 
 TEST_F(UserConstantsTest, InvalidUserConstantsStopWithTheirMessage) {
   struct Case {
-    GameConstant constant;
+    resources::GameConstant constant;
     const char* message;
   } cases[] = {
       {{"1abc", "1"}, "Constant name 1abc  is not valid."},

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "runner/settings.h"
+#include "resources/settings.h"
 #include "runtime/input_script.h"
 #include "tests/runtime/motion_fixture.h"
 #include "tests/temp_path.h"
@@ -22,7 +22,7 @@ using runtime::Input;
 class InputTest : public MotionGameTest {
  protected:
   void TearDown() override {
-    runner::Settings() = runner::GameSettings();
+    resources::Settings() = resources::GameSettings();
     if (!script_.empty()) std::filesystem::remove(script_);
     MotionGameTest::TearDown();
   }
@@ -268,7 +268,7 @@ TEST_F(InputTest, WindowToRoomMappingGivesMouseX) {
 TEST_F(InputTest, ClosingTheWindowHoldsEscape) {
   for (bool end_key : {false, true}) {
     SetUp();
-    runner::Settings().KeyEndGame = end_key;
+    resources::Settings().KeyEndGame = end_key;
     const int counter = Counter();
     const int o = AddObject("o");
     Code(o, resources::kEventStep, 0, "log(global.s, keyboard_check(vk_escape))");

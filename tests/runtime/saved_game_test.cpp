@@ -13,7 +13,7 @@
 #include "interpreter/vm.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "runner/game_data.h"
+#include "resources/game_identity.h"
 #include "runtime/saved_game.h"
 #include "tests/runtime/game_fixture.h"
 #include "tests/temp_path.h"
@@ -48,7 +48,7 @@ class SavedGameTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    runner::Identity().GameId = kGameId;
+    resources::Identity().GameId = kGameId;
     runtime::InstallSavedGameHooks();
     code::ErrorSettings().show_errors = false;
     interp::TheVm().globals.Clear();

@@ -13,9 +13,9 @@
 #include "interpreter/actions.h"
 #include "platform/message_box.h"
 #include "resources/game_resources.h"
+#include "resources/settings.h"
 #include "runner/builtin_families.h"
 #include "runner/game_data.h"
-#include "runner/settings.h"
 #include "runner/user_constants.h"
 #include "runtime/builtin_variables.h"
 #include "tools/vpack/vpack.h"
@@ -143,7 +143,7 @@ std::vector<std::string> CheckGameCode(const std::vector<uint8_t>& game_data, co
   runner::LoadResult loaded = runner::ReadGameData(stream);
   if (!loaded.Loaded()) return {"game data: " + loaded.message};
   code::RemoveUserConstants();
-  if (!runner::DefineUserConstants(runner::Settings().Constants))
+  if (!runner::DefineUserConstants(resources::Settings().Constants))
     checker.errors.push_back("game.json: field 'constants': Failed to define the constants.");
   checker.CheckScripts();
   checker.CheckActions();

@@ -161,7 +161,7 @@ void Builder::ReadSlots(Fields& game) {
 }
 
 void Builder::ReadSettings(Fields& game) {
-  runner::GameSettings& settings = game_.settings;
+  resources::GameSettings& settings = game_.settings;
   const Json& value = game.Get("settings");
   if (!value.is_null()) {
     Fields fields = game.Nested(value, "settings");
@@ -778,7 +778,7 @@ std::vector<uint8_t> Builder::Build() {
   ReadSlots(game);
   std::string folder_name = fs::absolute(root_).lexically_normal().filename().string();
   if (folder_name.empty()) folder_name = fs::absolute(root_).parent_path().filename().string();
-  runner::GameIdentity& identity = game_.identity;
+  resources::GameIdentity& identity = game_.identity;
   identity.GameId = game.Int("game_id", int32_t(Hash(folder_name, 0) & 0x7FFFFFFF));
   identity.DebugMode = game.Bool("debug_mode", false);
   const Json& guid = game.Get("guid");

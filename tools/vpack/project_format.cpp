@@ -6,7 +6,7 @@
 
 namespace vendrel::vpack {
 
-using runner::GameSettings;
+using resources::GameSettings;
 
 Json EnumJson(int32_t value, const std::vector<std::string>& names) {
   if (value >= 0 && size_t(value) < names.size()) return names[size_t(value)];

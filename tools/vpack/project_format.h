@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "resources/action.h"
+#include "resources/settings.h"
 #include "resources/sprite.h"
-#include "runner/settings.h"
 #include "tools/vpack/project_json.h"
 
 namespace vendrel::vpack {
@@ -61,16 +61,16 @@ int32_t EnumValue(Fields& fields, const Json& value, const std::string& field,
 // The settings fields by their names in game.json.
 struct BoolSetting {
   const char* name;
-  bool runner::GameSettings::*field;
+  bool resources::GameSettings::*field;
 };
 struct IntSetting {
   const char* name;
-  int32_t runner::GameSettings::*field;
+  int32_t resources::GameSettings::*field;
   bool color;
 };
 struct ImageSetting {
   const char* name;
-  std::vector<uint8_t> runner::GameSettings::*field;
+  std::vector<uint8_t> resources::GameSettings::*field;
 };
 std::span<const BoolSetting> BoolSettings();
 std::span<const IntSetting> IntSettings();

@@ -520,8 +520,8 @@ void Unpacker::UnpackRoom(const res::CRoom& room, const Slot& slot) {
 // game.json ---------------------------------------------------------------------------
 
 Json Unpacker::GameJson() {
-  const runner::GameIdentity& identity = game_.identity;
-  const runner::GameSettings& settings = game_.settings;
+  const resources::GameIdentity& identity = game_.identity;
+  const resources::GameSettings& settings = game_.settings;
   const res::GameResources& r = game_.resources;
   Json json = Json::object();
   json["game_id"] = identity.GameId;
@@ -552,10 +552,10 @@ Json Unpacker::GameJson() {
   if (!settings.Constants.empty()) {
     std::set<std::string> names;
     bool unique = true;
-    for (const runner::GameConstant& constant : settings.Constants)
+    for (const resources::GameConstant& constant : settings.Constants)
       unique = names.insert(constant.name).second && unique;
     Json constants = unique ? Json::object() : Json::array();
-    for (const runner::GameConstant& constant : settings.Constants) {
+    for (const resources::GameConstant& constant : settings.Constants) {
       std::string name = Utf8FromGameText(constant.name);
       std::string value = Utf8FromGameText(constant.value);
       if (unique)

@@ -10,7 +10,7 @@
 
 #include "base/stream.h"
 
-namespace vendrel::runner {
+namespace vendrel::resources {
 
 struct GameConstant {
   std::string name;
@@ -70,11 +70,11 @@ struct GameSettings {
 
   // Resets, then reads the record; false for a version other than 600.
   // Truncated data throws StreamError.
-  bool Read(CStream& stream);
-  void Write(CStream& stream) const;
+  bool Read(runner::CStream& stream);
+  void Write(runner::CStream& stream) const;
 };
 
 // The settings of the running game.
 GameSettings& Settings();
 
-}  // namespace vendrel::runner
+}  // namespace vendrel::resources

@@ -1,9 +1,12 @@
-#include "runner/settings.h"
+#include "resources/settings.h"
 
 #include <gtest/gtest.h>
 
-namespace vendrel::runner {
+namespace vendrel::resources {
 namespace {
+
+using runner::CStream;
+using runner::StreamError;
 
 // The settings record written field by field in stored order, with values
 // that differ from every default.
@@ -192,4 +195,4 @@ TEST(GameSettings, WriteIsTheInverseOfRead) {
 }
 
 }  // namespace
-}  // namespace vendrel::runner
+}  // namespace vendrel::resources

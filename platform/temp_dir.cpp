@@ -1,4 +1,4 @@
-#include "runner/temp_dir.h"
+#include "platform/temp_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,7 +9,7 @@
 #include "platform/exit_cleanup.h"
 #include "platform/leftovers.h"
 
-namespace vendrel::runner {
+namespace vendrel::platform {
 
 namespace fs = std::filesystem;
 
@@ -86,4 +86,4 @@ std::string MakeTempFileName(std::string_view suffix) {
   }
 }
 
-}  // namespace vendrel::runner
+}  // namespace vendrel::platform

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace vendrel::runner {
+namespace vendrel::platform {
 
 // Makes the directory "vn_ttt_<n>" followed by the process's owner mark
 // (platform/leftovers.h) in the first base that works: the environment
@@ -25,4 +25,4 @@ void RemoveTempDir();
 // again until no such file exists. Empty when there is no directory.
 std::string MakeTempFileName(std::string_view suffix);
 
-}  // namespace vendrel::runner
+}  // namespace vendrel::platform

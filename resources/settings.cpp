@@ -1,8 +1,8 @@
-#include "runner/settings.h"
+#include "resources/settings.h"
 
 #include "resources/record_io.h"
 
-namespace vendrel::runner {
+namespace vendrel::resources {
 
 GameSettings& Settings() {
   static GameSettings settings;
@@ -97,4 +97,4 @@ void GameSettings::Write(CStream& stream) const {
   }
 }
 
-}  // namespace vendrel::runner
+}  // namespace vendrel::resources
