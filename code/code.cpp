@@ -1,12 +1,9 @@
 #include "code/code.h"
 
-#include <new>
-#include <stdexcept>
 #include <utility>
 
 #include "code/compiler.h"
 #include "code/errors.h"
-#include "interpreter/executor.h"
 
 namespace vendrel::code {
 
@@ -36,48 +33,6 @@ bool CCode::Compile() {
   }
   compiled = true;
   return true;
-}
-
-bool ExecuteCode(runtime::CInstance* self, runtime::CInstance* other, CCode& code,
-                 interp::RValue& result) {
-  Errors().pending = false;
-  if (!code.compiled) {
-    ReportError(code, 0, "Internal Error: Executing non-compiled code.");
-    return false;
-  }
-  if (code.kind == CodeKind::Constant) {
-    result = code.constant;
-    return true;
-  }
-  if (self == nullptr || other == nullptr) {
-    ReportError(code, 0, "Internal Error: Executing code for nil instance.");
-    return false;
-  }
-  try {
-    return interp::RunCompiledCode(self, other, code, result);
-  } catch (const std::bad_alloc&) {
-    // The piece of code stops as at any run-time error; the game goes on
-    // with the memory its data released on the way out.
-  } catch (const std::length_error&) {
-    // A string or array longer than the library can hold.
-  }
-  ReportError(code, 0, "Out of memory.");
-  return false;
-}
-
-bool RunCode(runtime::CInstance* self, runtime::CInstance* other, CCode& code,
-             interp::RValue& result) {
-  if (ExecuteCode(self, other, code, result)) return true;
-  ShowRunError(Errors().text, false);
-  Errors().pending = false;
-  return false;
-}
-
-bool EvaluateCode(runtime::CInstance* self, runtime::CInstance* other, CCode& code,
-                  interp::RValue& result) {
-  if (ExecuteCode(self, other, code, result)) return true;
-  result.SetString("ERROR");
-  return false;
 }
 
 }  // namespace vendrel::code

@@ -10,9 +10,6 @@
 #include "base/value.h"
 #include "code/tree.h"
 
-namespace vendrel::runtime {
-class CInstance;
-}
 namespace vendrel::interp {
 struct Program;
 }
@@ -41,18 +38,5 @@ class CCode {
   // The bytecode the interpreter runs, made from root on the first run.
   std::shared_ptr<const interp::Program> bytecode;
 };
-
-// Runs compiled [code] for [self] with [other], the result going into
-// [result]. On failure the error stays pending (Errors().text).
-bool ExecuteCode(runtime::CInstance* self, runtime::CInstance* other, CCode& code,
-                 interp::RValue& result);
-// ExecuteCode; a failure is shown as a non-fatal run-time error and the
-// pending error is cleared.
-bool RunCode(runtime::CInstance* self, runtime::CInstance* other, CCode& code,
-             interp::RValue& result);
-// ExecuteCode; on failure [result] becomes the string "ERROR" and the error
-// stays pending, not shown.
-bool EvaluateCode(runtime::CInstance* self, runtime::CInstance* other, CCode& code,
-                  interp::RValue& result);
 
 }  // namespace vendrel::code

@@ -1,5 +1,4 @@
-// Lookups in the game's script table and the compilation of every script
-// at start-up.
+// Lookups in the game's script table.
 #pragma once
 
 #include <string>
@@ -11,9 +10,4 @@ namespace vendrel::code {
 int FindScript(std::string_view name);
 // The script's name, or "<undefined>".
 std::string ScriptName(int index);
-// Compiles every script in slot order. At the first failure shows
-// "COMPILATION ERROR in Script: NAME" with the error (aborting) and
-// returns false.
-bool CompileScripts();
-
 }  // namespace vendrel::code

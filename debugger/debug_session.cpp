@@ -5,6 +5,7 @@
 
 #include "code/code.h"
 #include "code/errors.h"
+#include "interpreter/run_code.h"
 #include "runtime/game_loop.h"
 #include "runtime/game_state.h"
 #include "runtime/instance.h"
@@ -68,7 +69,7 @@ bool DebugSession::ExecuteCode(const std::string& code_text) {
   }
   auto temporary = std::make_unique<runtime::CInstance>();
   interp::RValue result;
-  code::RunCode(temporary.get(), temporary.get(), code, result);
+  interp::RunCode(temporary.get(), temporary.get(), code, result);
   return true;
 }
 

@@ -25,7 +25,7 @@ using runtime::CInstance;
 void AddBuiltinLines(std::string& text, CInstance* instance,
                      std::initializer_list<const char*> names) {
   for (const char* name : names) {
-    const int id = interp::FindBuiltinVariable(name);
+    const int id = code::FindBuiltinVariable(name);
     interp::RValue value;
     if (id < 0 || !interp::GetBuiltin(id, instance, 0, value)) continue;
     text += VariableLine(name, value);

@@ -5,6 +5,7 @@
 #include "code/code.h"
 #include "code/errors.h"
 #include "debugger/value_text.h"
+#include "interpreter/run_code.h"
 #include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -68,7 +69,7 @@ std::string EvaluateWatch(const std::string& expression) {
   // would interrupt the game at every step while the watch exists.
   auto temporary = std::make_unique<runtime::CInstance>();
   interp::RValue result;
-  if (!code::ExecuteCode(temporary.get(), temporary.get(), code, result)) {
+  if (!interp::ExecuteCode(temporary.get(), temporary.get(), code, result)) {
     code::Errors().pending = false;
     return "ERROR: " + code::Errors().message;
   }

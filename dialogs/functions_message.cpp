@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <charconv>
 
-#include "code/errors.h"
 #include "code/function_registry.h"
 #include "dialogs/function_families.h"
 #include "dialogs/message_dialog.h"
 #include "graphics/text.h"
+#include "interpreter/error_display.h"
 #include "interpreter/function_families.h"
 #include "resources/game_resources.h"
 
@@ -44,7 +44,7 @@ bool ParseTypedInteger(std::string_view text, int32_t& value) {
 
 VENDREL_BUILTIN(ShowMessage) { Ask(ArgString(args[0]), {"", "OK", ""}); }
 
-VENDREL_BUILTIN(ShowError) { code::ShowRunError(ArgString(args[0]), ArgBool(args[1])); }
+VENDREL_BUILTIN(ShowError) { interp::ShowRunError(ArgString(args[0]), ArgBool(args[1])); }
 
 VENDREL_BUILTIN(ShowQuestion) {
   interp::SetBool(result, Ask(ArgString(args[0]), {"Yes", "", "No"}).button == 1);
@@ -71,7 +71,7 @@ VENDREL_BUILTIN(GetInteger) {
 VENDREL_BUILTIN(MessageBackground) {
   const int index = ArgInt32(args[0]);
   if (!resources::Resources().backgrounds.Exists(index)) {
-    code::ShowRunError("Trying to set a non-existing message background", false);
+    interp::ShowRunError("Trying to set a non-existing message background", false);
     return;
   }
   Message().background = index;
@@ -80,7 +80,7 @@ VENDREL_BUILTIN(MessageBackground) {
 VENDREL_BUILTIN(MessageButton) {
   const int index = ArgInt32(args[0]);
   if (!resources::Resources().sprites.Exists(index)) {
-    code::ShowRunError("Trying to set a non-existing message button", false);
+    interp::ShowRunError("Trying to set a non-existing message button", false);
     return;
   }
   Message().button_sprite = index;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "code/errors.h"
 #include "dialogs/dialog_answer.h"
 #include "dialogs/dialog_pictures.h"
 #include "dialogs/modal_session.h"
@@ -13,6 +12,7 @@
 #include "dialogs/rich_text_view.h"
 #include "dialogs/splash_window.h"
 #include "graphics/picture_file.h"
+#include "interpreter/error_display.h"
 #include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -65,7 +65,7 @@ bool ShowImageSplash(const std::string& game_name, bool full, int64_t delay_ms) 
   const std::string path = HostFile(game_name);
   graphics::Picture picture;
   if (game_name.empty() || !platform::FileExists(path) || !graphics::ReadPicture(path, picture)) {
-    code::ShowRunError("Image file not found.", false);
+    interp::ShowRunError("Image file not found.", false);
     return false;
   }
   const runner::CBitmap32 image = graphics::ConvertPicture(picture, false, false);
@@ -85,7 +85,7 @@ bool ShowTextSplash(const std::string& game_name, bool full, int32_t back_color,
                     int64_t delay_ms) {
   std::string contents;
   if (game_name.empty() || !platform::ReadWholeFile(HostFile(game_name), contents)) {
-    code::ShowRunError("Text file not found.", false);
+    interp::ShowRunError("Text file not found.", false);
     return false;
   }
   RichDocument document = ParseRichText(contents);

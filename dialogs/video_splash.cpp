@@ -5,8 +5,8 @@
 #include <cmath>
 #include <memory>
 
-#include "code/errors.h"
 #include "dialogs/dialog_answer.h"
+#include "interpreter/error_display.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "runtime/game_loop.h"
@@ -104,7 +104,7 @@ bool VideoSplash::Advance() {
 bool ShowVideoSplash(const std::string& game_name, bool full, bool loop) {
   const std::string path = platform::ResolveGamePath(game_name);
   if (game_name.empty() || game_name.size() > kLongestVideoName || !platform::FileExists(path)) {
-    code::ShowRunError("Video file not found (or name too long).", false);
+    interp::ShowRunError("Video file not found (or name too long).", false);
     return false;
   }
   std::string error;
@@ -113,7 +113,7 @@ bool ShowVideoSplash(const std::string& game_name, bool full, bool loop) {
   if (decoder != nullptr && !decoder->NextFrame(first))
     error = decoder->Error().empty() ? "it holds no picture" : decoder->Error();
   if (decoder == nullptr || first.pixels.empty()) {
-    code::ShowRunError("Cannot play the video file: " + error + ".", false);
+    interp::ShowRunError("Cannot play the video file: " + error + ".", false);
     return false;
   }
   int pictures = 0;

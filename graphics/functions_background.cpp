@@ -7,13 +7,13 @@
 // ("<undefined>" from the name functions); setters then do nothing.
 #include <string>
 
-#include "code/errors.h"
 #include "code/function_registry.h"
 #include "graphics/device.h"
 #include "graphics/function_arguments.h"
 #include "graphics/function_families.h"
 #include "graphics/resource_images.h"
 #include "graphics/surface.h"
+#include "interpreter/error_display.h"
 #include "interpreter/function_families.h"
 #include "resources/game_resources.h"
 
@@ -100,7 +100,7 @@ VENDREL_BUILTIN(BackgroundAdd) {
 VENDREL_BUILTIN(BackgroundReplace) {
   int index = ArgId(args[0]);
   if (!resources::Resources().backgrounds.Exists(index)) {
-    code::ShowRunError("Trying to replace non-existing background.", false);
+    interp::ShowRunError("Trying to replace non-existing background.", false);
     return;
   }
   SetBool(result, ReplaceBackground(index, ArgString(args[1]), ArgBool(args[2]),
@@ -108,13 +108,13 @@ VENDREL_BUILTIN(BackgroundReplace) {
 }
 VENDREL_BUILTIN(BackgroundDelete) {
   if (!DeleteBackground(ArgId(args[0]))) {
-    code::ShowRunError("Trying to delete non-existing background.", false);
+    interp::ShowRunError("Trying to delete non-existing background.", false);
   }
 }
 VENDREL_BUILTIN(BackgroundDuplicate) {
   int index = ArgId(args[0]);
   if (!resources::Resources().backgrounds.Exists(index)) {
-    code::ShowRunError("Trying to duplicate non-existing background.", false);
+    interp::ShowRunError("Trying to duplicate non-existing background.", false);
     return;
   }
   result.SetReal(DuplicateBackground(index));
@@ -122,7 +122,7 @@ VENDREL_BUILTIN(BackgroundDuplicate) {
 // ind, back
 VENDREL_BUILTIN(BackgroundAssign) {
   if (!AssignBackgroundFrom(ArgId(args[0]), ArgId(args[1]))) {
-    code::ShowRunError("Error assigning a background.", false);
+    interp::ShowRunError("Error assigning a background.", false);
   }
 }
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "code/errors.h"
 #include "code/function_registry.h"
 #include "graphics/function_families.h"
 #include "graphics/font_resource.h"
+#include "interpreter/error_display.h"
 #include "interpreter/function_families.h"
 #include "resources/game_resources.h"
 
@@ -68,7 +68,7 @@ VENDREL_BUILTIN(FontAdd) {
 // ind, name, size, bold, italic, first, last
 VENDREL_BUILTIN(FontReplace) {
   if (FontArg(args[0]) == nullptr) {
-    code::ShowRunError("Trying to replace non-existing font.", false);
+    interp::ShowRunError("Trying to replace non-existing font.", false);
     return;
   }
   bool replaced = ReplaceFontFromSystem(FontIndexArg(args[0]), ArgString(args[1]),
@@ -80,7 +80,7 @@ VENDREL_BUILTIN(FontReplace) {
 VENDREL_BUILTIN(FontAddSprite) {
   int32_t sprite = Int32Arg(args[0]);
   if (!resources::Resources().sprites.Exists(sprite)) {
-    code::ShowRunError("Trying to create font from non-existing sprite.", false);
+    interp::ShowRunError("Trying to create font from non-existing sprite.", false);
     return;
   }
   result.SetReal(
@@ -89,12 +89,12 @@ VENDREL_BUILTIN(FontAddSprite) {
 // ind, spr, first, prop, sep
 VENDREL_BUILTIN(FontReplaceSprite) {
   if (FontArg(args[0]) == nullptr) {
-    code::ShowRunError("Trying to replace non-existing font.", false);
+    interp::ShowRunError("Trying to replace non-existing font.", false);
     return;
   }
   int32_t sprite = Int32Arg(args[1]);
   if (!resources::Resources().sprites.Exists(sprite)) {
-    code::ShowRunError("Trying to replace font from non-existing sprite.", false);
+    interp::ShowRunError("Trying to replace font from non-existing sprite.", false);
     return;
   }
   bool replaced = ReplaceFontFromSprite(FontIndexArg(args[0]), sprite, Int32Arg(args[2]),
@@ -103,7 +103,7 @@ VENDREL_BUILTIN(FontReplaceSprite) {
 }
 VENDREL_BUILTIN(FontDelete) {
   if (FontArg(args[0]) == nullptr) {
-    code::ShowRunError("Trying to delete non-existing font.", false);
+    interp::ShowRunError("Trying to delete non-existing font.", false);
     return;
   }
   DeleteFont(FontIndexArg(args[0]));

@@ -8,13 +8,13 @@
 // sprite's box or origin recompute the boxes of the room's instances.
 #include <string>
 
-#include "code/errors.h"
 #include "code/function_registry.h"
 #include "graphics/device.h"
 #include "graphics/function_arguments.h"
 #include "graphics/function_families.h"
 #include "graphics/resource_images.h"
 #include "graphics/surface.h"
+#include "interpreter/error_display.h"
 #include "interpreter/function_families.h"
 #include "resources/game_resources.h"
 
@@ -118,7 +118,7 @@ VENDREL_BUILTIN(SpriteCreateFromSurface) {
 // The sprite to add a frame to, or nullptr after reporting it.
 CSprite* SpriteToAddTo(const interp::RValue& value) {
   CSprite* sprite = SpriteArg(value);
-  if (sprite == nullptr) code::ShowRunError("Trying to add to non-existing sprite.", false);
+  if (sprite == nullptr) interp::ShowRunError("Trying to add to non-existing sprite.", false);
   return sprite;
 }
 // ind, x, y, w, h
@@ -152,7 +152,7 @@ VENDREL_BUILTIN(SpriteAdd) {
 VENDREL_BUILTIN(SpriteReplace) {
   int index = ArgId(args[0]);
   if (!resources::Resources().sprites.Exists(index)) {
-    code::ShowRunError("Trying to replace non-existing sprite.", false);
+    interp::ShowRunError("Trying to replace non-existing sprite.", false);
     return;
   }
   SetBool(result, ReplaceSprite(index, ArgString(args[1]), ArgInt32(args[2]),
@@ -163,7 +163,7 @@ VENDREL_BUILTIN(SpriteReplace) {
 }
 VENDREL_BUILTIN(SpriteDelete) {
   if (!DeleteSprite(ArgId(args[0]))) {
-    code::ShowRunError("Trying to delete non-existing sprite.", false);
+    interp::ShowRunError("Trying to delete non-existing sprite.", false);
     return;
   }
   RefreshInstanceBoxes();
@@ -172,7 +172,7 @@ VENDREL_BUILTIN(SpriteDelete) {
 VENDREL_BUILTIN(SpriteDuplicate) {
   int index = ArgId(args[0]);
   if (!resources::Resources().sprites.Exists(index)) {
-    code::ShowRunError("Trying to duplicate non-existing sprite.", false);
+    interp::ShowRunError("Trying to duplicate non-existing sprite.", false);
     return;
   }
   result.SetReal(DuplicateSprite(index));
@@ -180,7 +180,7 @@ VENDREL_BUILTIN(SpriteDuplicate) {
 // ind, spr
 VENDREL_BUILTIN(SpriteAssign) {
   if (!AssignSpriteFrom(ArgId(args[0]), ArgId(args[1]))) {
-    code::ShowRunError("Error assigning a sprite.", false);
+    interp::ShowRunError("Error assigning a sprite.", false);
     return;
   }
   RefreshInstanceBoxes();
@@ -189,12 +189,12 @@ VENDREL_BUILTIN(SpriteAssign) {
 VENDREL_BUILTIN(SpriteMerge) {
   CSprite* sprite = SpriteArg(args[0]);
   if (sprite == nullptr) {
-    code::ShowRunError("Trying to merge to non-existing sprite.", false);
+    interp::ShowRunError("Trying to merge to non-existing sprite.", false);
     return;
   }
   const CSprite* source = SpriteArg(args[1]);
   if (source == nullptr) {
-    code::ShowRunError("Trying to merge from non-existing sprite.", false);
+    interp::ShowRunError("Trying to merge from non-existing sprite.", false);
     return;
   }
   MergeSprite(*sprite, *source);

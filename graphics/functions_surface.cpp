@@ -5,7 +5,6 @@
 // graphics/device.h.
 #include <cmath>
 
-#include "code/errors.h"
 #include "code/function_registry.h"
 #include "graphics/function_families.h"
 #include "graphics/device.h"
@@ -13,6 +12,7 @@
 #include "graphics/resource_draw.h"
 #include "graphics/surface.h"
 #include "graphics/texture.h"
+#include "interpreter/error_display.h"
 #include "interpreter/function_families.h"
 #include "resources/game_resources.h"
 #include "runtime/instance.h"
@@ -29,7 +29,7 @@ using interp::RValue;
 // True when surface [id] exists; reports it otherwise.
 bool ExistingSurface(int id) {
   if (SurfaceExists(id)) return true;
-  code::ShowRunError("Trying to use non-existing surface.", false);
+  interp::ShowRunError("Trying to use non-existing surface.", false);
   return false;
 }
 
@@ -66,7 +66,7 @@ void SaveSurfacePart(const RValue* args, int x, int y, int width, int height) {
   if (!ExistingSurface(id)) return;
   const std::string& path = ArgString(args[1]);
   if (path.empty()) {
-    code::ShowRunError("Trying to save surface to empty image file name.", false);
+    interp::ShowRunError("Trying to save surface to empty image file name.", false);
     return;
   }
   SaveSurface(id, path, x, y, width, height);  // write errors are ignored
@@ -91,7 +91,7 @@ VENDREL_BUILTIN(SurfaceGetPixel) {
 VENDREL_BUILTIN(SurfaceCopyFn) {
   int dest = ArgId(args[0]), source = ArgId(args[3]);
   if (!SurfaceExists(dest) || !SurfaceExists(source)) {
-    code::ShowRunError("Trying to use non-existing surface.", false);
+    interp::ShowRunError("Trying to use non-existing surface.", false);
     return;
   }
   CopySurface(dest, ArgInt32(args[1]), ArgInt32(args[2]), source);
@@ -100,7 +100,7 @@ VENDREL_BUILTIN(SurfaceCopyFn) {
 VENDREL_BUILTIN(SurfaceCopyPartFn) {
   int dest = ArgId(args[0]), source = ArgId(args[3]);
   if (!SurfaceExists(dest) || !SurfaceExists(source)) {
-    code::ShowRunError("Trying to use non-existing surface.", false);
+    interp::ShowRunError("Trying to use non-existing surface.", false);
     return;
   }
   CopySurfacePart(dest, ArgInt32(args[1]), ArgInt32(args[2]), source,
@@ -114,7 +114,7 @@ VENDREL_BUILTIN(SurfaceCopyPartFn) {
 VENDREL_BUILTIN(SpriteGetTexture) {
   int sprite = ArgId(args[0]);
   if (!resources::Resources().sprites.Exists(sprite)) {
-    code::ShowRunError("Trying to get texture from non-existing sprite.", false);
+    interp::ShowRunError("Trying to get texture from non-existing sprite.", false);
     result.SetReal(-1);
     return;
   }
@@ -126,7 +126,7 @@ VENDREL_BUILTIN(BackgroundGetTexture) {
   const resources::CBackground* background =
       resources::Resources().backgrounds.Get(ArgId(args[0]));
   if (background == nullptr) {
-    code::ShowRunError("Trying to get texture from non-existing background.", false);
+    interp::ShowRunError("Trying to get texture from non-existing background.", false);
     result.SetReal(-1);
     return;
   }
@@ -152,7 +152,7 @@ VENDREL_BUILTIN(ScreenWaitVsync) { WaitForVerticalBlank(); }
 void SaveScreenPart(const RValue& name, int x, int y, int width, int height) {
   const std::string& path = ArgString(name);
   if (path.empty()) {
-    code::ShowRunError("Trying to save screen to empty image file name.", false);
+    interp::ShowRunError("Trying to save screen to empty image file name.", false);
     return;
   }
   SaveScreen(path, x, y, width, height);  // write errors are ignored

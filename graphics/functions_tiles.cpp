@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "code/errors.h"
 #include "code/function_registry.h"
 #include "graphics/function_arguments.h"
 #include "graphics/function_families.h"
+#include "interpreter/error_display.h"
 #include "interpreter/function_families.h"
 #include "resources/game_resources.h"
 #include "runtime/game_state.h"
@@ -30,13 +30,13 @@ RTile* FindTile(int id) {
     for (RTile& tile : *tiles)
       if (tile.id == id) return &tile;
   }
-  code::ShowRunError("Tile does not exist.", false);
+  interp::ShowRunError("Tile does not exist.", false);
   return nullptr;
 }
 
 bool BackgroundExists(int background) {
   if (resources::Resources().backgrounds.Exists(background)) return true;
-  code::ShowRunError("Background does not exist.", false);
+  interp::ShowRunError("Background does not exist.", false);
   return false;
 }
 

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <numbers>
 
-#include "code/errors.h"
 #include "graphics/device.h"
 #include "graphics/draw.h"
 #include "graphics/surface.h"
 #include "graphics/texture.h"
+#include "interpreter/error_display.h"
 #include "resources/game_resources.h"
 #include "runtime/game_state.h"
 #include "runtime/path.h"
@@ -37,7 +37,7 @@ bool Resolve(ImageSource source, int id, int64_t frame, Image& image) {
     case ImageSource::Sprite: {
       const resources::CSprite* sprite = resources::Resources().sprites.Get(id);
       if (sprite == nullptr) {
-        code::ShowRunError("Trying to draw non-existing sprite.", false);
+        interp::ShowRunError("Trying to draw non-existing sprite.", false);
         return false;
       }
       image.texture = SpriteFrameTexture(id, frame);
@@ -48,7 +48,7 @@ bool Resolve(ImageSource source, int id, int64_t frame, Image& image) {
     case ImageSource::Background: {
       const resources::CBackground* background = resources::Resources().backgrounds.Get(id);
       if (background == nullptr) {
-        code::ShowRunError("Trying to draw non-existing background.", false);
+        interp::ShowRunError("Trying to draw non-existing background.", false);
         return false;
       }
       image.texture = background->texture;
@@ -56,7 +56,7 @@ bool Resolve(ImageSource source, int id, int64_t frame, Image& image) {
     }
     case ImageSource::Surface:
       if (!SurfaceExists(id)) {
-        code::ShowRunError("Trying to use non-existing surface.", false);
+        interp::ShowRunError("Trying to use non-existing surface.", false);
         return false;
       }
       image.texture = SurfaceTexture(id);
@@ -182,7 +182,7 @@ void DrawImageTiled(ImageSource source, int id, int64_t frame, double x, double 
 void DrawPath(int path_index, double x, double y, bool absolute) {
   const resources::CPath* path = resources::Resources().paths.Get(path_index);
   if (path == nullptr) {
-    code::ShowRunError("Trying to drawn non-existing path.", false);
+    interp::ShowRunError("Trying to drawn non-existing path.", false);
     return;
   }
   double dx = 0, dy = 0;

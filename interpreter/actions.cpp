@@ -9,6 +9,8 @@
 #include "code/errors.h"
 #include "code/function_registry.h"
 #include "interpreter/builtin_variables.h"
+#include "interpreter/error_display.h"
+#include "interpreter/run_code.h"
 #include "interpreter/vm.h"
 #include "resources/game_resources.h"
 #include "runtime/game_state.h"
@@ -39,7 +41,7 @@ void EvaluateArguments(CAction& action, CInstance* self, CInstance* other, RValu
       values[i] = action.argument_values[size_t(i)];
     } else {
       values[i] = RValue();
-      code::RunCode(self, other, *argument, values[i]);
+      interp::RunCode(self, other, *argument, values[i]);
     }
   }
 }
@@ -55,7 +57,7 @@ void PerformAction(CAction& action, CInstance* self, CInstance* other, RValue& a
     if (action.function < 0 || action.function >= code::BuiltinFunctionCount()) {
       // The game needs an action function this build does not provide;
       // running on as if it had worked would hide that.
-      code::ShowRunError("Unknown action function " + action.function_name, false);
+      interp::ShowRunError("Unknown action function " + action.function_name, false);
       return;
     }
     code::BuiltinFunctionAt(action.function)
@@ -72,7 +74,7 @@ void PerformAction(CAction& action, CInstance* self, CInstance* other, RValue& a
     RValue values[CAction::kMaxArguments];
     EvaluateArguments(action, self, other, values);
     for (int i = 0; i < count; ++i) vm.SetArgumentSlot(i, values[i]);
-    code::RunCode(self, other, *action.compiled, answer);
+    interp::RunCode(self, other, *action.compiled, answer);
     for (int i = 0; i < count; ++i) vm.SetArgumentSlot(i, saved[i]);
     g_relative = saved_relative;
   }
@@ -120,7 +122,7 @@ class ActionRunner {
  private:
   bool Past(int index) const { return index < 0 || index >= list_.Count(); }
   CAction& At(int index) { return list_.actions[size_t(index)]; }
-  void SetContext(int index) { code::ErrorContext().action_index = index; }
+  void SetContext(int index) { interp::ErrorContext().action_index = index; }
 
   int RunAction(int index) {
     if (Past(index) || Pending()) return kStopList;
@@ -222,7 +224,7 @@ class ActionRunner {
     RValue count_value = action.argument_values[0];
     if (code::CCode* argument = action.argument_codes[0].get()) {
       count_value = RValue();
-      code::RunCode(self_, other_, *argument, count_value);
+      interp::RunCode(self_, other_, *argument, count_value);
     }
     if (Pending()) return kStopList;
     const int64_t count = count_value.IsReal() ? RoundHalfEven(count_value.real) : 0;
@@ -243,7 +245,7 @@ bool CompileOrReport(std::unique_ptr<code::CCode>& code, const std::string& sour
                      bool expression, const std::string& what) {
   code = std::make_unique<code::CCode>(source, expression);
   if (code->Compile()) return true;
-  code::ShowRunError(what + kCR + code::Errors().text, true);
+  interp::ShowRunError(what + kCR + code::Errors().text, true);
   code::Errors().pending = false;
   code.reset();
   return false;
@@ -271,7 +273,7 @@ void RunIdleWork() {
 
 bool PrepareList(CEvent& list) {
   for (int i = 0; i < list.Count(); ++i) {
-    code::ErrorContext().action_index = i;
+    interp::ErrorContext().action_index = i;
     if (!PrepareAction(list.actions[size_t(i)])) return false;
   }
   return true;
@@ -351,13 +353,13 @@ bool PrepareAction(CAction& action) {
 
 bool PrepareTimeLineActions() {
   auto& time_lines = resources::Resources().time_lines;
-  code::RunErrorContext& context = code::ErrorContext();
+  interp::RunErrorContext& context = interp::ErrorContext();
   for (int t = 0; t < time_lines.Count(); ++t) {
     resources::CTimeLine* line = time_lines.Get(t);
     if (line == nullptr) continue;
     for (resources::RMoment& moment : line->moments) {
       context.object_index = t;
-      context.event_type = code::kTimeLineEvent;
+      context.event_type = interp::kTimeLineEvent;
       context.event_number = moment.step;
       if (!PrepareList(moment.event)) return false;
     }
@@ -367,7 +369,7 @@ bool PrepareTimeLineActions() {
 
 bool PrepareObjectActions() {
   auto& objects = resources::Resources().objects;
-  code::RunErrorContext& context = code::ErrorContext();
+  interp::RunErrorContext& context = interp::ErrorContext();
   for (int k = 0; k < objects.Count(); ++k) {
     resources::CObject* object = objects.Get(k);
     if (object == nullptr) continue;
@@ -388,7 +390,7 @@ void RunLibraryCode() {
     if (text.empty()) continue;
     code::CCode library(text, false);
     if (!library.Compile()) {
-      code::ShowError(std::string("COMPILATION ERROR in library initialization code") + kCR +
+      interp::ShowError(std::string("COMPILATION ERROR in library initialization code") + kCR +
                           code::Errors().text,
                       true);
       code::Errors().pending = false;
@@ -396,7 +398,7 @@ void RunLibraryCode() {
     }
     CInstance temporary(0, 0, 0.0, 0.0);
     RValue result;
-    code::RunCode(&temporary, &temporary, library, result);
+    interp::RunCode(&temporary, &temporary, library, result);
   }
 }
 

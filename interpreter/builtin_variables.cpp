@@ -1,21 +1,16 @@
 #include "interpreter/builtin_variables.h"
 
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "code/errors.h"
-#include "platform/message_box.h"
+#include "code/variable_names.h"
 
 namespace vendrel::interp {
 
 namespace {
 
-constexpr size_t kMaxNameLength = 64;
-
 struct Registry {
   std::vector<RBuiltinVariable> entries;
-  std::unordered_map<std::string, int> id_by_name;
 };
 
 Registry& TheRegistry() {
@@ -24,7 +19,7 @@ Registry& TheRegistry() {
 }
 
 // Argument slots by id, filled at registration (see ArgumentSlotOf).
-int8_t g_argument_slot_table[kMaxBuiltinVariables] = {};
+int8_t g_argument_slot_table[code::kMaxBuiltinVariables] = {};
 
 template <int kSlot>
 bool GetArgumentSlot(runtime::CInstance*, int, RValue& out) {
@@ -47,30 +42,16 @@ int g_argument_slot_count = 0;
 
 int RegisterBuiltinVariable(std::string_view name, BuiltinGetter getter, BuiltinSetter setter) {
   Registry& registry = TheRegistry();
-  if (registry.entries.size() >= size_t(kMaxBuiltinVariables)) {
-    platform::ShowMessageBox("Vendrel", "INTERNAL ERROR: Adding too many variables",
-                             platform::MessageIcon::Error, {"OK"}, 0);
-    return -1;
-  }
-  std::string key(name.substr(0, kMaxNameLength));
-  const int id = int(registry.entries.size());
-  registry.id_by_name.try_emplace(key, id);
+  const int id = code::AddBuiltinVariableName(name);
+  if (id < 0) return -1;
   int argument_slot = -1;
   for (int slot = 0; slot < kArgumentSlots; ++slot)
     if (getter == kArgumentGetters[slot]) argument_slot = slot;
-  registry.entries.push_back({std::move(key), getter, setter, setter != nullptr, argument_slot});
+  registry.entries.push_back({code::BuiltinVariableName(id), getter, setter, setter != nullptr, argument_slot});
   g_argument_slot_table[id] = int8_t(argument_slot);
   detail::g_argument_slot_count = id + 1;
   return id;
 }
-
-int FindBuiltinVariable(std::string_view name) {
-  const Registry& registry = TheRegistry();
-  auto found = registry.id_by_name.find(std::string(name));
-  return found == registry.id_by_name.end() ? -1 : found->second;
-}
-
-int BuiltinVariableCount() { return int(TheRegistry().entries.size()); }
 
 const RBuiltinVariable* BuiltinVariableAt(int id) {
   const Registry& registry = TheRegistry();

@@ -1,6 +1,8 @@
 // The registry of built-in variables: names such as x, score or argument0
 // that game code reads and writes like variables but that getter and setter
-// routines serve. A built-in variable's id is its registry position.
+// routines serve. A built-in variable's id is its registry position; the
+// names themselves sit in code/variable_names.h, where the compiler finds
+// them.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +23,7 @@ using BuiltinGetter = bool (*)(runtime::CInstance* instance, int index, RValue& 
 using BuiltinSetter = bool (*)(runtime::CInstance* instance, int index, const RValue& value);
 
 struct RBuiltinVariable {
-  std::string name;  // at most 64 characters
+  std::string_view name;  // at most 64 characters, held by code/variable_names.h
   BuiltinGetter getter = nullptr;
   BuiltinSetter setter = nullptr;
   bool writable = false;  // exactly when there is a setter
@@ -30,14 +32,10 @@ struct RBuiltinVariable {
   int argument_slot = -1;
 };
 
-inline constexpr int kMaxBuiltinVariables = 500;
-
 // Appends a variable and returns its id. A 501st entry shows "INTERNAL
 // ERROR: Adding too many variables", registers nothing and returns -1.
+// Looking a name up is code::FindBuiltinVariable.
 int RegisterBuiltinVariable(std::string_view name, BuiltinGetter getter, BuiltinSetter setter);
-// The id of [name] (exact, first match), or -1.
-int FindBuiltinVariable(std::string_view name);
-int BuiltinVariableCount();
 // The entry of [id], or null outside the registry.
 const RBuiltinVariable* BuiltinVariableAt(int id);
 // The argument slot that built-in variable [id] reads, or -1.

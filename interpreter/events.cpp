@@ -1,7 +1,7 @@
 #include "interpreter/events.h"
 
-#include "code/errors.h"
 #include "interpreter/actions.h"
+#include "interpreter/error_display.h"
 #include "resources/game_resources.h"
 #include "runtime/game_state.h"
 
@@ -57,7 +57,7 @@ void PerformObjectEvent(runtime::CInstance* self, runtime::CInstance* other, int
   if (runtime::RoomChangePending()) return;
   FoundEvent found = FindEvent(object, type, number);
   if (found.event == nullptr) return;
-  code::RunErrorContext& context = code::ErrorContext();
+  interp::RunErrorContext& context = interp::ErrorContext();
   const int saved_object = context.object_index;
   const int saved_type = context.event_type;
   const int saved_number = context.event_number;
@@ -93,12 +93,12 @@ void RunMoment(runtime::CInstance* self, runtime::CInstance* other, int time_lin
   resources::CTimeLine* line = resources::Resources().time_lines.Get(time_line);
   if (line == nullptr || moment < 0 || moment >= line->Count()) return;
   resources::RMoment& entry = line->moments[size_t(moment)];
-  code::RunErrorContext& context = code::ErrorContext();
+  interp::RunErrorContext& context = interp::ErrorContext();
   const int saved_object = context.object_index;
   const int saved_type = context.event_type;
   const int saved_number = context.event_number;
   context.object_index = time_line;
-  context.event_type = code::kTimeLineEvent;
+  context.event_type = interp::kTimeLineEvent;
   context.event_number = entry.step;
   RunActionList(entry.event, self, other);
   context.object_index = saved_object;
@@ -200,7 +200,7 @@ std::string EventName(int type, int number) {
 }
 
 void InstallErrorHooks() {
-  code::ErrorHooks& hooks = code::ErrorCallbacks();
+  interp::ErrorHooks& hooks = interp::ErrorCallbacks();
   hooks.object_name = [](int index) { return resources::Resources().objects.Name(index); };
   hooks.time_line_name = [](int index) { return resources::Resources().time_lines.Name(index); };
   hooks.event_name = [](int type, int number) { return EventName(type, number); };

@@ -10,8 +10,10 @@
 
 #include "code/code.h"
 #include "code/errors.h"
+#include "interpreter/error_display.h"
 #include "interpreter/executor.h"
 #include "interpreter/function_families.h"
+#include "interpreter/run_code.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
 #include "resources/game_resources.h"
@@ -30,12 +32,12 @@ void CompileAndRun(runtime::CInstance* self, runtime::CInstance* other, const st
                    std::string_view what, RValue& result) {
   code::CCode compiled(text, false);
   if (!compiled.Compile()) {
-    code::ShowError(std::string(what) + kCR + code::Errors().text, false);
+    interp::ShowError(std::string(what) + kCR + code::Errors().text, false);
     code::Errors().pending = false;
     return;
   }
   RValue value;
-  if (code::RunCode(self, other, compiled, value)) result = std::move(value);
+  if (interp::RunCode(self, other, compiled, value)) result = std::move(value);
 }
 
 // The lines of [bytes] (ended by CR LF, LF or CR), each followed by CR, so
@@ -67,7 +69,7 @@ VENDREL_BUILTIN(ExecuteFile) {
   std::ifstream file;
   if (platform::IsRegularFile(host)) file.open(host, std::ios::binary);
   if (!file.is_open()) {
-    code::ShowRunError("Trying to execute non-existing file.", false);
+    interp::ShowRunError("Trying to execute non-existing file.", false);
     return;
   }
   const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
@@ -79,13 +81,13 @@ constexpr int kMaxScriptArguments = 15;
 
 VENDREL_BUILTIN(ScriptExecute) {
   if (argc < 1) {
-    code::ShowRunError("Trying to execute non-existing script.", false);
+    interp::ShowRunError("Trying to execute non-existing script.", false);
     return;
   }
   const int64_t index = ArgInt(args[0]);
   auto& scripts = resources::Resources().scripts;
   if (index < 0 || index > INT32_MAX || !scripts.Exists(int(index))) {
-    code::ShowRunError("Trying to execute non-existing script.", false);
+    interp::ShowRunError("Trying to execute non-existing script.", false);
     return;
   }
   const int count = std::min(argc - 1, kMaxScriptArguments);
@@ -98,7 +100,7 @@ VENDREL_BUILTIN(ScriptExecute) {
   // so that the calling code continues undisturbed; the result stays 0.
   code::ErrorState& errors = code::Errors();
   if (errors.pending) {
-    code::ShowRunError(errors.text, false);
+    interp::ShowRunError(errors.text, false);
     errors.pending = false;
   }
 }

@@ -3,7 +3,7 @@
 // user-defined event, and the parent's version of the running event.
 #include <cstdint>
 
-#include "code/errors.h"
+#include "interpreter/error_display.h"
 #include "interpreter/events.h"
 #include "interpreter/function_families.h"
 #include "resources/event.h"
@@ -43,8 +43,8 @@ VENDREL_BUILTIN(EventUser) {
 // parent's event sets the context to the parent (or the ancestor that has
 // the event), so nested calls walk up the chain one level each.
 VENDREL_BUILTIN(EventInherited) {
-  const code::RunErrorContext context = code::ErrorContext();
-  if (context.event_type == code::kTimeLineEvent) return;
+  const interp::RunErrorContext context = interp::ErrorContext();
+  if (context.event_type == interp::kTimeLineEvent) return;
   auto& objects = resources::Resources().objects;
   const resources::CObject* running = objects.Get(context.object_index);
   if (running == nullptr || !objects.Exists(running->parent)) return;

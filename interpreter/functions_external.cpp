@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "code/errors.h"
 #include "code/function_registry.h"
+#include "interpreter/error_display.h"
 #include "interpreter/external_functions.h"
 #include "interpreter/function_families.h"
 
@@ -21,7 +21,7 @@ constexpr int kFirstKindArgument = 5;
 // Every function of the family is refused in secure mode.
 bool RefusedInSecureMode() {
   if (!TheExternalFunctions().SecureMode()) return false;
-  code::ShowRunError("In secure mode you cannot use DLLs", false);
+  interp::ShowRunError("In secure mode you cannot use DLLs", false);
   return true;
 }
 
@@ -35,7 +35,7 @@ void Define(const RValue& library, const RValue& name, int convention,
             const std::vector<int>& kinds, int result_kind, RValue& result) {
   const int id = TheExternalFunctions().Define(ArgString(library), ArgString(name), convention,
                                                    kinds, result_kind);
-  if (id < 0) code::ShowRunError("Error defining an external function.", false);
+  if (id < 0) interp::ShowRunError("Error defining an external function.", false);
   result.SetReal(id);
 }
 
@@ -45,23 +45,23 @@ VENDREL_BUILTIN(ExternalDefine) {
   if (RefusedInSecureMode()) return;
   const char* const kWrongCount = "Wrong number of arguments to external_define()";
   if (argc < kFirstKindArgument) {
-    code::ShowRunError(kWrongCount, false);
+    interp::ShowRunError(kWrongCount, false);
     return;
   }
   const int64_t count = ArgInt(args[4]);
   if (count < 0 || count > kMaxExternalArguments) {
-    code::ShowRunError("DLL functions can have at most 12 arguments", false);
+    interp::ShowRunError("DLL functions can have at most 12 arguments", false);
     return;
   }
   if (argc != count + kFirstKindArgument) {
-    code::ShowRunError(kWrongCount, false);
+    interp::ShowRunError(kWrongCount, false);
     return;
   }
   std::vector<int> kinds;
   for (int i = kFirstKindArgument; i < argc; ++i) kinds.push_back(KindArg(args[i]));
   if (count > kMaxExternalStringArguments &&
       std::find(kinds.begin(), kinds.end(), kExternalString) != kinds.end()) {
-    code::ShowRunError("DLL functions with more than 4 arguments cannot have string arguments",
+    interp::ShowRunError("DLL functions with more than 4 arguments cannot have string arguments",
                        false);
     return;
   }

@@ -9,8 +9,8 @@
 #include <numbers>
 #include <string>
 
-#include "code/errors.h"
 #include "code/function_registry.h"
+#include "interpreter/error_display.h"
 #include "interpreter/function_families.h"
 #include "interpreter/random.h"
 
@@ -23,7 +23,7 @@ constexpr double kRadiansPerDegree = std::numbers::pi / 180.0;
 
 // Reports "Error in function NAME()." (not fatal); the result stays 0.
 void ReportFunctionError(const char* name) {
-  code::ShowRunError(std::string("Error in function ") + name + "().", false);
+  interp::ShowRunError(std::string("Error in function ") + name + "().", false);
 }
 
 // Stores [value] as the result of function [name], unless it is NaN, or

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "code/errors.h"
 #include "code/function_registry.h"
+#include "interpreter/error_display.h"
 #include "interpreter/function_families.h"
 
 namespace vendrel::interp {
@@ -26,7 +26,7 @@ constexpr int64_t kMaxResultBytes = int64_t(1) << 30;
 constexpr int kSignificantDigits = 18;
 
 void ReportFunctionError(const char* name) {
-  code::ShowRunError(std::string("Error in function ") + name + "().", false);
+  interp::ShowRunError(std::string("Error in function ") + name + "().", false);
 }
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }

@@ -6,6 +6,7 @@
 
 #include "code/errors.h"
 #include "code/variable_names.h"
+#include "interpreter/error_display.h"
 #include "interpreter/executor.h"
 #include "interpreter/function_families.h"
 #include "interpreter/variables.h"
@@ -19,7 +20,7 @@ namespace {
 // 0 .. kArrayLimit - 1.
 bool ValidIndex(int64_t index) {
   if (index >= 0 && index < kArrayLimit) return true;
-  code::ShowRunError("Array index >= 32000", false);
+  interp::ShowRunError("Array index >= 32000", false);
   return false;
 }
 
@@ -38,7 +39,7 @@ bool ElementIndex(const RValue* indices, int count, int32_t& index) {
 void ShowPendingError() {
   code::ErrorState& errors = code::Errors();
   if (!errors.pending) return;
-  code::ShowRunError(errors.text, false);
+  interp::ShowRunError(errors.text, false);
   errors.pending = false;
 }
 

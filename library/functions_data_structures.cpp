@@ -1,7 +1,7 @@
 // The ds_* built-in functions: they check the container id, convert the
 // arguments and call the containers of library/data_structures.h.
-#include "code/errors.h"
 #include "code/function_registry.h"
+#include "interpreter/error_display.h"
 #include "library/arguments.h"
 #include "library/data_structures.h"
 #include "library/library.h"
@@ -20,7 +20,7 @@ constexpr const char* kGridTooLarge = "Grid is too large.";
 template <class T>
 T* Find(DSTable<T>& table, const RValue& id) {
   T* container = table.Get(ArgInt(id));
-  if (!container) code::ShowRunError(kNoStructure, false);
+  if (!container) interp::ShowRunError(kNoStructure, false);
   return container;
 }
 
@@ -33,7 +33,7 @@ CDS_Grid* Grid(RValue* args) { return Find(DataStructures().grids, args[0]); }
 
 template <class T>
 void Destroy(DSTable<T>& table, const RValue& id) {
-  if (!table.Destroy(ArgInt(id))) code::ShowRunError(kNoStructure, false);
+  if (!table.Destroy(ArgInt(id))) interp::ShowRunError(kNoStructure, false);
 }
 
 // ds_*_read: replaces the contents, or reports a damaged string and leaves
@@ -44,7 +44,7 @@ void ReadText(T* container, const RValue& text, RValue& result) {
   if (container->Read(ArgString(text)))
     result.SetReal(1);
   else
-    code::ShowRunError(kDamagedText, false);
+    interp::ShowRunError(kDamagedText, false);
 }
 
 VENDREL_BUILTIN(DsSetPrecision) { SetDataStructurePrecision(ArgReal(args[0])); }
@@ -250,7 +250,7 @@ bool CheckGridSize(int64_t width, int64_t height) {
   width = std::max<int64_t>(width, 0);
   height = std::max<int64_t>(height, 0);
   if (width == 0 || height == 0 || width <= CDS_Grid::kMaxCells / height) return true;
-  code::ShowRunError(kGridTooLarge, false);
+  interp::ShowRunError(kGridTooLarge, false);
   return false;
 }
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <optional>
 
-#include "code/errors.h"
 #include "code/function_registry.h"
+#include "interpreter/error_display.h"
 #include "library/arguments.h"
 #include "library/files.h"
 #include "library/library.h"
@@ -39,7 +39,7 @@ FileFunctionState& State() {
   return state;
 }
 
-void Error(const std::string& message) { code::ShowRunError(message, false); }
+void Error(const std::string& message) { interp::ShowRunError(message, false); }
 
 std::string Resolve(const std::string& name) { return platform::ResolveGamePath(name); }
 

@@ -10,15 +10,16 @@
 
 #include "base/stream.h"
 #include "code/constants.h"
-#include "code/errors.h"
 #include "code/scripts.h"
 #include "debugger/debugger.h"
 #include "dialogs/function_families.h"
 #include "graphics/game_graphics.h"
 #include "interpreter/actions.h"
+#include "interpreter/error_display.h"
 #include "interpreter/events.h"
 #include "interpreter/external_functions.h"
 #include "interpreter/random.h"
+#include "interpreter/script_compilation.h"
 #include "interpreter/vm.h"
 #include "library/library.h"
 #include "multiplayer/session.h"
@@ -176,7 +177,7 @@ bool CloseRequestedWhileCodeRuns() {
 // and the command line.
 void ApplySettings(const RunOptions& options) {
   const resources::GameSettings& settings = resources::Settings();
-  code::ErrorOptions& errors = code::ErrorSettings();
+  interp::ErrorOptions& errors = interp::ErrorSettings();
   errors.abort_on_error = settings.AbortOnError;
   errors.show_errors = settings.ShowErrors;
   errors.write_error_log = settings.WriteErrorLog;
@@ -213,7 +214,7 @@ bool PrepareGame() {
     return false;
   }
   ShowProgress(60, "Compiling scripts");
-  if (!code::CompileScripts()) {
+  if (!interp::CompileScripts()) {
     ShowStartupMessage("Failed to compile the scripts.");
     return false;
   }

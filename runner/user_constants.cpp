@@ -7,6 +7,7 @@
 #include "code/code.h"
 #include "code/constants.h"
 #include "code/errors.h"
+#include "interpreter/run_code.h"
 #include "platform/message_box.h"
 #include "runtime/instance.h"
 
@@ -48,7 +49,7 @@ bool DefineUserConstants(std::span<const resources::GameConstant> constants) {
     bool ok = compiled.Compile();
     if (ok) {
       auto temporary = std::make_unique<runtime::CInstance>();
-      ok = code::EvaluateCode(temporary.get(), temporary.get(), compiled, value);
+      ok = interp::EvaluateCode(temporary.get(), temporary.get(), compiled, value);
     }
     if (!ok) {
       code::Errors().pending = false;

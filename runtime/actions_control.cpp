@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "code/errors.h"
+#include "interpreter/error_display.h"
 #include "interpreter/function_families.h"
 #include "interpreter/random.h"
 #include "runtime/actions_support.h"
@@ -90,7 +90,7 @@ VENDREL_BUILTIN(ActionIfVariable) {
   const RValue& first = args[0];
   const RValue& second = args[1];
   if (first.kind != second.kind) {
-    code::ShowRunError("Cannot compare arguments.", false);
+    interp::ShowRunError("Cannot compare arguments.", false);
     return;
   }
   double difference;

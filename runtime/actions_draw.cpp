@@ -3,7 +3,7 @@
 // relative offset.
 #include <cmath>
 
-#include "code/errors.h"
+#include "interpreter/error_display.h"
 #include "interpreter/function_families.h"
 #include "resources/game_resources.h"
 #include "runtime/actions_support.h"
@@ -34,7 +34,7 @@ Box ActionBox(const CInstance* self, const RValue* args) {
 VENDREL_BUILTIN(ActionDrawSprite) {
   const int sprite = ArgInt32(args[0]);
   if (!resources::Resources().sprites.Exists(sprite)) {
-    code::ShowRunError("Trying to draw a non-existing sprite.", false);
+    interp::ShowRunError("Trying to draw a non-existing sprite.", false);
     return;
   }
   double image = ArgReal(args[3]);
@@ -47,7 +47,7 @@ VENDREL_BUILTIN(ActionDrawSprite) {
 VENDREL_BUILTIN(ActionDrawBackground) {
   const int background = ArgInt32(args[0]);
   if (!resources::Resources().backgrounds.Exists(background)) {
-    code::ShowRunError("Trying to draw a non-existing background.", false);
+    interp::ShowRunError("Trying to draw a non-existing background.", false);
     return;
   }
   const PositionOffset at = RelativeOffset(self);

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "code/errors.h"
 #include "interpreter/actions.h"
+#include "interpreter/error_display.h"
 #include "interpreter/function_families.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -101,7 +101,7 @@ VENDREL_BUILTIN(ActionShowVideo) {
     CallBuiltin(machine, "show_video", self, other, args[0], ArgInt(args[1]) != 0,
                 ArgInt(args[2]) != 0);
   else
-    code::ShowRunError("Video file not found (or name too long).", false);
+    interp::ShowRunError("Video file not found (or name too long).", false);
   ClearInput(machine, self, other);
 }
 
@@ -115,11 +115,11 @@ VENDREL_BUILTIN(ActionLoadGame) { CallBuiltin(machine, "game_load", self, other,
 bool CanReplace(interp::Vm& machine, bool exists, const RValue& file, CInstance* self,
                 CInstance* other) {
   if (!exists) {
-    code::ShowRunError("Trying to replace non-existing resource.", false);
+    interp::ShowRunError("Trying to replace non-existing resource.", false);
     return false;
   }
   if (!interp::IsTrue(CallBuiltin(machine, "file_exists", self, other, file))) {
-    code::ShowRunError("File does not exist.", false);
+    interp::ShowRunError("File does not exist.", false);
     return false;
   }
   return true;
@@ -149,11 +149,11 @@ VENDREL_BUILTIN(ActionReplaceBackground) {
 
 VENDREL_BUILTIN(ActionWebpage) {
   if (Game().secure_mode) {
-    code::ShowRunError("In secure mode you cannot open webpages.", false);
+    interp::ShowRunError("In secure mode you cannot open webpages.", false);
     return;
   }
   if (!platform::OpenDocument(ArgString(args[0]), platform::GameWorkingDirectory()))
-    code::ShowRunError("Failed to open the webpage.", false);
+    interp::ShowRunError("Failed to open the webpage.", false);
 }
 
 VENDREL_BUILTIN(ActionSetCursor) {

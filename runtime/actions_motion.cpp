@@ -3,8 +3,8 @@
 // wrapping, contact and bouncing, paths and the motion-planning steps.
 #include <string>
 
-#include "code/errors.h"
 #include "interpreter/actions.h"
+#include "interpreter/error_display.h"
 #include "interpreter/function_families.h"
 #include "interpreter/random.h"
 #include "resources/game_resources.h"
@@ -31,7 +31,7 @@ VENDREL_BUILTIN(ActionMove) {
   if (self == nullptr) return;
   const std::string& pad = ArgString(args[0]);
   if (pad.size() != 9) {
-    code::ShowRunError("Wrong argument to action_move().", false);
+    interp::ShowRunError("Wrong argument to action_move().", false);
     return;
   }
   if (pad.find('1') == std::string::npos) return;

@@ -3,7 +3,7 @@
 // stopping sounds.
 #include <string>
 
-#include "code/errors.h"
+#include "interpreter/error_display.h"
 #include "interpreter/function_families.h"
 #include "interpreter/random.h"
 #include "resources/game_resources.h"
@@ -96,7 +96,7 @@ bool SoundExists(const interp::RValue& sound) {
 
 VENDREL_BUILTIN(ActionSound) {
   if (!SoundExists(args[0])) {
-    code::ShowRunError("Trying to play non-existing sound.", false);
+    interp::ShowRunError("Trying to play non-existing sound.", false);
     return;
   }
   CallBuiltin(machine, interp::ArgBool(args[1]) ? "sound_loop" : "sound_play", self, other,
@@ -105,7 +105,7 @@ VENDREL_BUILTIN(ActionSound) {
 
 VENDREL_BUILTIN(ActionEndSound) {
   if (!SoundExists(args[0])) {
-    code::ShowRunError("Trying to stop non-existing sound.", false);
+    interp::ShowRunError("Trying to stop non-existing sound.", false);
     return;
   }
   CallBuiltin(machine, "sound_stop", self, other, args[0]);

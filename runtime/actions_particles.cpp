@@ -3,7 +3,7 @@
 // outside 0..15 makes the action do nothing.
 #include <cstdint>
 
-#include "code/errors.h"
+#include "interpreter/error_display.h"
 #include "interpreter/function_families.h"
 #include "runtime/actions_support.h"
 #include "runtime/game_state.h"
@@ -153,7 +153,7 @@ void Emit(interp::Vm& machine, const char* function, CInstance* self, CInstance*
   ActionParticles& particles = Particles();
   const int emitter = particles.emitters[size_t(index)];
   if (emitter < 0) {
-    code::ShowRunError("The particle emitter must first be created.", false);
+    interp::ShowRunError("The particle emitter must first be created.", false);
     return;
   }
   CallBuiltin(machine, function, self, other, particles.system, emitter, StoredType(args[1]),

@@ -7,9 +7,9 @@
 #include <system_error>
 #include <type_traits>
 
-#include "code/errors.h"
 #include "interpreter/actions.h"
 #include "interpreter/builtin_variables.h"
+#include "interpreter/error_display.h"
 #include "interpreter/function_families.h"
 #include "platform/temp_dir.h"
 #include "resources/game_identity.h"
@@ -231,7 +231,7 @@ bool SetRoomField(CInstance*, int, const RValue& value) {
 bool SetRoomSpeed(CInstance*, int, const RValue& value) {
   const int speed = Integer(value);
   if (speed <= 0) {
-    code::ShowError("Trying to set the room speed to a value <= 0.", false);
+    interp::ShowError("Trying to set the room speed to a value <= 0.", false);
     return false;
   }
   if (CRunRoom* room = CurrentRoom()) room->data.speed = speed;
@@ -352,9 +352,9 @@ bool GetDateField(CInstance*, int, RValue& out) {
 
 // Events, game and errors ----------------------------------------------------------
 
-template <int code::RunErrorContext::*kField>
+template <int interp::RunErrorContext::*kField>
 bool GetContext(CInstance*, int, RValue& out) {
-  out.SetReal(code::ErrorContext().*kField);
+  out.SetReal(interp::ErrorContext().*kField);
   return true;
 }
 
@@ -544,10 +544,10 @@ const VariableRow kGlobalVariables[] = {
     {"current_hour", GetDateField<&interp::DateTimeFields::hour>, nullptr},
     {"current_minute", GetDateField<&interp::DateTimeFields::minute>, nullptr},
     {"current_second", GetDateField<&interp::DateTimeFields::second>, nullptr},
-    {"event_type", GetContext<&code::RunErrorContext::event_type>, nullptr},
-    {"event_number", GetContext<&code::RunErrorContext::event_number>, nullptr},
-    {"event_object", GetContext<&code::RunErrorContext::object_index>, nullptr},
-    {"event_action", GetContext<&code::RunErrorContext::action_index>, nullptr},
+    {"event_type", GetContext<&interp::RunErrorContext::event_type>, nullptr},
+    {"event_number", GetContext<&interp::RunErrorContext::event_number>, nullptr},
+    {"event_object", GetContext<&interp::RunErrorContext::object_index>, nullptr},
+    {"event_action", GetContext<&interp::RunErrorContext::action_index>, nullptr},
     {"secure_mode", GetGame<&G::secure_mode>, nullptr},
     {"error_occurred", interp::GetErrorOccurred, interp::SetErrorOccurred},
     {"error_last", interp::GetErrorLast, interp::SetErrorLast},

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "code/errors.h"
 #include "code/function_registry.h"
+#include "interpreter/error_display.h"
 #include "interpreter/function_families.h"
 #include "resources/game_resources.h"
 #include "runtime/function_families.h"
@@ -35,7 +35,7 @@ VENDREL_BUILTIN(GameRestart) { Game().pending_room_change = kRestartGame; }
 
 VENDREL_BUILTIN(GameLoad) {
   if (Hooks().load_game == nullptr) {
-    code::ShowRunError("Loading saved games is not available in this build.", false);
+    interp::ShowRunError("Loading saved games is not available in this build.", false);
     return;
   }
   Game().pending_load_file = ArgString(args[0]);
@@ -44,7 +44,7 @@ VENDREL_BUILTIN(GameLoad) {
 
 VENDREL_BUILTIN(GameSave) {
   if (Hooks().save_game == nullptr) {
-    code::ShowRunError("Saving games is not available in this build.", false);
+    interp::ShowRunError("Saving games is not available in this build.", false);
     return;
   }
   Hooks().save_game(ArgString(args[0]));
@@ -65,7 +65,7 @@ VENDREL_BUILTIN(InstanceDestroy) { DestroyInstance(self); }
 VENDREL_BUILTIN(InstanceSprite) {
   const int sprite = ArgInt32(args[0]);
   if (!resources::Resources().sprites.Exists(sprite)) {
-    code::ShowRunError("Setting instance to non-existing sprite: " + std::to_string(sprite),
+    interp::ShowRunError("Setting instance to non-existing sprite: " + std::to_string(sprite),
                        false);
     return;
   }

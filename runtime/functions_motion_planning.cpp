@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "code/errors.h"
 #include "code/function_registry.h"
+#include "interpreter/error_display.h"
 #include "interpreter/function_families.h"
 #include "resources/game_resources.h"
 #include "runtime/collision.h"
@@ -38,7 +38,7 @@ using ObstaclesArgument = Obstacles (*)(const RValue&);
 // argument names no path.
 CPath* RoutePath(const RValue& value) {
   CPath* path = resources::Resources().paths.Get(ArgInt32(value));
-  if (path == nullptr) code::ShowRunError("Trying to assign to a non-existing path.", false);
+  if (path == nullptr) interp::ShowRunError("Trying to assign to a non-existing path.", false);
   return path;
 }
 
@@ -81,7 +81,7 @@ VENDREL_BUILTIN(GridCreate) {
   const int id = CreateGrid(ArgInt32(args[0]), ArgInt32(args[1]), columns, rows,
                             ArgInt32(args[4]), ArgInt32(args[5]));
   if (id < 0) {
-    code::ShowRunError("Cannot create a grid of " + std::to_string(columns) + " by " +
+    interp::ShowRunError("Cannot create a grid of " + std::to_string(columns) + " by " +
                            std::to_string(rows) + " cells: a grid has at most " +
                            std::to_string(CGrid::kMaxCells) + " cells.",
                        false);

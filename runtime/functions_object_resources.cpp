@@ -3,8 +3,8 @@
 // or cleared from objects' events while the game runs.
 #include <string>
 
-#include "code/errors.h"
 #include "code/function_registry.h"
+#include "interpreter/error_display.h"
 #include "interpreter/function_families.h"
 #include "resources/game_resources.h"
 #include "runtime/function_families.h"
@@ -79,7 +79,7 @@ VENDREL_BUILTIN(ObjectAdd) { result.SetReal(AddEmptyResource(Objects(), kNewObje
 
 VENDREL_BUILTIN(ObjectDelete) {
   if (!DeleteObject(ArgInt32(args[0])))
-    code::ShowRunError("Trying to delete non-existing object.", false);
+    interp::ShowRunError("Trying to delete non-existing object.", false);
 }
 
 // ind, evtype, evnumb

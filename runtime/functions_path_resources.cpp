@@ -4,8 +4,8 @@
 // instances along paths.
 #include <string>
 
-#include "code/errors.h"
 #include "code/function_registry.h"
+#include "interpreter/error_display.h"
 #include "interpreter/function_families.h"
 #include "resources/game_resources.h"
 #include "runtime/function_families.h"
@@ -68,7 +68,7 @@ VENDREL_BUILTIN(PathAdd) { result.SetReal(AddEmptyResource(Paths(), kNewPathPref
 
 VENDREL_BUILTIN(PathDuplicate) {
   if (PathArg(args[0]) == nullptr) {
-    code::ShowRunError("Trying to duplicate non-existing path.", false);
+    interp::ShowRunError("Trying to duplicate non-existing path.", false);
     return;
   }
   result.SetReal(DuplicateResource(Paths(), ArgInt32(args[0]), kNewPathPrefix));
@@ -76,18 +76,18 @@ VENDREL_BUILTIN(PathDuplicate) {
 
 VENDREL_BUILTIN(PathAssign) {
   if (!AssignResource(Paths(), ArgInt32(args[0]), ArgInt32(args[1])))
-    code::ShowRunError("Error assigning a path.", false);
+    interp::ShowRunError("Error assigning a path.", false);
 }
 
 VENDREL_BUILTIN(PathAppend) {
   CPath* path = PathArg(args[0]);
   if (path == nullptr) {
-    code::ShowRunError("Appending to non-existing path.", false);
+    interp::ShowRunError("Appending to non-existing path.", false);
     return;
   }
   const CPath* appended = PathArg(args[1]);
   if (appended == nullptr) {
-    code::ShowRunError("Appending a non-existing path.", false);
+    interp::ShowRunError("Appending a non-existing path.", false);
     return;
   }
   path->Append(*appended);
@@ -95,7 +95,7 @@ VENDREL_BUILTIN(PathAppend) {
 
 VENDREL_BUILTIN(PathDelete) {
   if (PathArg(args[0]) == nullptr) {
-    code::ShowRunError("Trying to delete non-existing path.", false);
+    interp::ShowRunError("Trying to delete non-existing path.", false);
     return;
   }
   // Instances that follow the path stop following it at their next step.

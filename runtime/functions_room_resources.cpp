@@ -4,8 +4,8 @@
 // room's next visit; the room that is running keeps its own copy.
 #include <string>
 
-#include "code/errors.h"
 #include "code/function_registry.h"
+#include "interpreter/error_display.h"
 #include "interpreter/function_families.h"
 #include "resources/game_resources.h"
 #include "runtime/function_families.h"
@@ -97,7 +97,7 @@ VENDREL_BUILTIN(RoomAdd) { result.SetReal(AddEmptyResource(Rooms(), kNewRoomPref
 
 VENDREL_BUILTIN(RoomDuplicate) {
   if (RoomArg(args[0]) == nullptr) {
-    code::ShowRunError("Trying to duplicate non-existing room.", false);
+    interp::ShowRunError("Trying to duplicate non-existing room.", false);
     return;
   }
   result.SetReal(DuplicateResource(Rooms(), ArgInt32(args[0]), kNewRoomPrefix));
@@ -105,7 +105,7 @@ VENDREL_BUILTIN(RoomDuplicate) {
 
 VENDREL_BUILTIN(RoomAssign) {
   if (!AssignResource(Rooms(), ArgInt32(args[0]), ArgInt32(args[1])))
-    code::ShowRunError("Error assigning a room.", false);
+    interp::ShowRunError("Error assigning a room.", false);
 }
 
 // ind, x, y, obj
@@ -132,7 +132,7 @@ resources::RTile TileArgs(const interp::RValue* args) {
 
 bool TileBackgroundExists(const interp::RValue& value) {
   if (resources::Resources().backgrounds.Exists(ArgInt32(value))) return true;
-  code::ShowRunError("Background does not exist.", false);
+  interp::ShowRunError("Background does not exist.", false);
   return false;
 }
 

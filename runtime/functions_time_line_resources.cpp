@@ -2,8 +2,8 @@
 // time lines, and code added to or cleared from their moments.
 #include <string>
 
-#include "code/errors.h"
 #include "code/function_registry.h"
+#include "interpreter/error_display.h"
 #include "interpreter/function_families.h"
 #include "resources/game_resources.h"
 #include "runtime/function_families.h"
@@ -26,7 +26,7 @@ VENDREL_BUILTIN(TimeLineAdd) { result.SetReal(AddEmptyResource(TimeLines(), kNew
 
 VENDREL_BUILTIN(TimeLineDelete) {
   if (!DeleteTimeLine(ArgInt32(args[0])))
-    code::ShowRunError("Trying to delete non-existing timeline.", false);
+    interp::ShowRunError("Trying to delete non-existing timeline.", false);
 }
 
 // ind, step

@@ -9,8 +9,10 @@
 #include "code/code.h"
 #include "code/errors.h"
 #include "interpreter/actions.h"
+#include "interpreter/error_display.h"
 #include "interpreter/events.h"
 #include "interpreter/random.h"
+#include "interpreter/run_code.h"
 #include "interpreter/vm.h"
 #include "resources/game_identity.h"
 #include "resources/game_resources.h"
@@ -63,12 +65,12 @@ void RunCreationCode(const std::string& code_text, CInstance* self, CInstance* o
                      const char* what) {
   code::CCode code(code_text, false);
   if (!code.Compile()) {
-    code::ShowError(std::string(what) + kCR + code::Errors().text, false);
+    interp::ShowError(std::string(what) + kCR + code::Errors().text, false);
     code::Errors().pending = false;
     return;
   }
   interp::RValue result;
-  code::RunCode(self, other, code, result);
+  interp::RunCode(self, other, code, result);
 }
 
 // The time lines of every instance (step 5).
@@ -315,7 +317,7 @@ void RoomStart(int room_index, bool game_start) {
   if (is_new) {
     slot = CRunRoom::FromResource(room_index);
     if (slot == nullptr) {
-      code::ShowRunError("Unexisting room number: " + std::to_string(room_index), true);
+      interp::ShowRunError("Unexisting room number: " + std::to_string(room_index), true);
       game.pending_room_change = kAbortGame;
       return;
     }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/value.h"
-#include "code/errors.h"
+#include "interpreter/error_display.h"
 #include "interpreter/events.h"
 #include "resources/game_resources.h"
 #include "runtime/game_state.h"
@@ -54,7 +54,7 @@ bool Overlaps(const CInstance& instance, double left, double top, double width, 
 }
 
 void FatalRoomError(const std::string& message) {
-  code::ShowRunError(message, true);
+  interp::ShowRunError(message, true);
   Game().pending_room_change = kAbortGame;
 }
 
@@ -79,7 +79,7 @@ namespace {
 template <typename Prepare>
 int CreatePrepared(int object, double x, double y, Prepare prepare) {
   if (!ObjectExists(object)) {
-    code::ShowRunError("Creating instance for non-existing object: " + std::to_string(object),
+    interp::ShowRunError("Creating instance for non-existing object: " + std::to_string(object),
                        false);
     return kNoone;
   }
@@ -118,7 +118,7 @@ int CopyInstance(CInstance* caller, bool perform_event) {
 
 void ChangeInstance(CInstance* caller, int object, bool perform_events) {
   if (!ObjectExists(object)) {
-    code::ShowRunError("Asking to change into non-existing object: " + std::to_string(object),
+    interp::ShowRunError("Asking to change into non-existing object: " + std::to_string(object),
                        false);
     return;
   }
@@ -149,7 +149,7 @@ void DestroyAtPosition(double x, double y) {
 
 void ChangeAtPosition(double x, double y, int object, bool perform_events) {
   if (!ObjectExists(object)) {
-    code::ShowRunError("Asking to change into non-existing object: " + std::to_string(object),
+    interp::ShowRunError("Asking to change into non-existing object: " + std::to_string(object),
                        false);
     return;
   }

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "base/stream.h"
-#include "code/errors.h"
+#include "interpreter/error_display.h"
 #include "interpreter/vm.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -276,7 +276,7 @@ std::unique_ptr<CRunRoom> ReadRoom(CStream& stream, int room_index) {
   return room;
 }
 
-void Error(const std::string& message) { code::ShowRunError(message, false); }
+void Error(const std::string& message) { interp::ShowRunError(message, false); }
 
 }  // namespace
 

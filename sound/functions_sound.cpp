@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "code/errors.h"
 #include "code/function_registry.h"
+#include "interpreter/error_display.h"
 #include "interpreter/function_families.h"
 #include "resources/game_resources.h"
 #include "resources/sound.h"
@@ -35,7 +35,7 @@ float ToFloat(const RValue& value) { return float(ArgReal(value)); }
 int SoundIndex(const RValue& arg) {
   resources::CSound* sound = resources::Resources().sounds.Get(ToInt(arg));
   if (!sound) {
-    code::ShowRunError("Sound does not exist.", false);
+    interp::ShowRunError("Sound does not exist.", false);
     return -2;
   }
   return SoundEngineIndex(*sound);

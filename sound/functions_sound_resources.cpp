@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "code/errors.h"
 #include "code/function_registry.h"
+#include "interpreter/error_display.h"
 #include "interpreter/function_families.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -64,7 +64,7 @@ VENDREL_BUILTIN(SoundAdd) {
 // ind, fname, kind, preload
 VENDREL_BUILTIN(SoundReplace) {
   if (SoundArg(args[0]) == nullptr) {
-    code::ShowRunError("Trying to replace non-existing sound.", false);
+    interp::ShowRunError("Trying to replace non-existing sound.", false);
     return;
   }
   // A file that is not there leaves the sound as it was (loading into the
@@ -77,7 +77,7 @@ VENDREL_BUILTIN(SoundReplace) {
 
 VENDREL_BUILTIN(SoundDelete) {
   if (!DeleteSound(ArgIndex(args[0])))
-    code::ShowRunError("Trying to delete non-existing sound.", false);
+    interp::ShowRunError("Trying to delete non-existing sound.", false);
 }
 
 }  // namespace

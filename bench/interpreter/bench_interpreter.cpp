@@ -18,7 +18,10 @@
 #include "code/errors.h"
 #include "code/scripts.h"
 #include "interpreter/builtin_variables.h"
+#include "interpreter/error_display.h"
 #include "interpreter/function_families.h"
+#include "interpreter/run_code.h"
+#include "interpreter/script_compilation.h"
 #include "resources/game_resources.h"
 #include "runtime/instance.h"
 
@@ -48,7 +51,7 @@ Program ReadProgram(const std::filesystem::path& path) {
 }
 
 void RegisterArguments() {
-  if (interp::FindBuiltinVariable("argument0") >= 0) return;
+  if (code::FindBuiltinVariable("argument0") >= 0) return;
   interp::RegisterBuiltinVariable("argument", interp::GetArgumentArray, interp::SetArgumentArray);
   for (int i = 0; i < interp::kArgumentSlots; ++i)
     interp::RegisterBuiltinVariable("argument" + std::to_string(i), interp::kArgumentGetters[i],
@@ -63,7 +66,7 @@ bool RunProgram(const std::string& name, const Program& program) {
     script->source = source;
     scripts.Add(std::move(script), script_name);
   }
-  if (!code::CompileScripts()) {
+  if (!interp::CompileScripts()) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), code::Errors().text.c_str());
     return false;
   }
@@ -80,7 +83,7 @@ bool RunProgram(const std::string& name, const Program& program) {
     // Processor time, as Lua's os.clock measures it: less disturbed by
     // other work on a shared machine than wall time.
     const std::clock_t start = std::clock();
-    bool ok = code::ExecuteCode(&self, &self, code, result);
+    bool ok = interp::ExecuteCode(&self, &self, code, result);
     const std::clock_t stop = std::clock();
     if (!ok) {
       std::fprintf(stderr, "%s: %s\n", name.c_str(), code::Errors().text.c_str());
@@ -102,7 +105,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: bench_interpreter PROGRAM_DIR [NAME...]\n");
     return 2;
   }
-  code::ErrorSettings() = code::ErrorOptions{false, false, false};
+  interp::ErrorSettings() = interp::ErrorOptions{false, false, false};
   RegisterArguments();
   // The string family serves the substring workload.
   interp::RegisterStringFunctions();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "code/variable_names.h"
+#include "interpreter/script_compilation.h"
 #include "tests/code/code_runner.h"
 
 namespace vendrel::code {
@@ -48,7 +49,7 @@ TEST_F(CheckerTest, IdentifiersResolveToCallsConstantsOrVariables) {
 TEST_F(CheckerTest, BuiltinFunctionsWinOverScriptsOfTheSameName) {
   testing::AddScript("test_sum", "return 100");
   testing::AddScript("own", "return 7");
-  ASSERT_TRUE(CompileScripts());
+  ASSERT_TRUE(interp::CompileScripts());
   EXPECT_EQ(FindFunction("test_sum"), FindBuiltinFunction("test_sum"));
   EXPECT_EQ(FindFunction("own"), kScriptFunctionBase + 1);
   EXPECT_EQ(FindFunction("Own"), -1);
@@ -61,8 +62,8 @@ TEST_F(CheckerTest, VariableIdsAreSharedAndStable) {
   EXPECT_EQ(VariableId("some_new_name"), first);
   EXPECT_NE(VariableId("Some_New_Name"), first);
   EXPECT_EQ(VariableName(first), "some_new_name");
-  EXPECT_EQ(VariableId("argument0"), interp::FindBuiltinVariable("argument0"));
-  EXPECT_EQ(VariableName(interp::FindBuiltinVariable("speed")), "speed");
+  EXPECT_EQ(VariableId("argument0"), FindBuiltinVariable("argument0"));
+  EXPECT_EQ(VariableName(FindBuiltinVariable("speed")), "speed");
   EXPECT_EQ(VariableName(kFirstUserVariableId + 1000000), "<unknown variable>");
   EXPECT_EQ(VariableName(99999), "<unknown built-in variable>");
 }

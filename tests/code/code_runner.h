@@ -19,6 +19,9 @@
 #include "code/scripts.h"
 #include "code/variable_names.h"
 #include "interpreter/builtin_variables.h"
+#include "interpreter/error_display.h"
+#include "interpreter/run_code.h"
+#include "interpreter/script_compilation.h"
 #include "interpreter/variables.h"
 #include "interpreter/vm.h"
 #include "resources/game_resources.h"
@@ -124,7 +127,7 @@ inline void NoResultHandler(interp::Vm&, runtime::CInstance*, runtime::CInstance
 // Reports a run-time error the way built-in functions do.
 inline void ComplainHandler(interp::Vm&, runtime::CInstance*, runtime::CInstance*, int, interp::RValue&,
                             interp::RValue*) {
-  code::ShowRunError("Trying to do the impossible.", false);
+  interp::ShowRunError("Trying to do the impossible.", false);
 }
 
 // Memory running out inside a built-in: the allocator gives up, or a
@@ -200,9 +203,9 @@ inline void RegisterTestBuiltins() {
 inline void ResetState() {
   RegisterTestBuiltins();
   code::Errors() = code::ErrorState();
-  code::ErrorSettings() = code::ErrorOptions{false, false, false};
-  code::ErrorContext() = code::RunErrorContext();
-  code::ErrorCallbacks() = code::ErrorHooks();
+  interp::ErrorSettings() = interp::ErrorOptions{false, false, false};
+  interp::ErrorContext() = interp::RunErrorContext();
+  interp::ErrorCallbacks() = interp::ErrorHooks();
   interp::TheVm().globals.Clear();
   interp::TheVm().variable_options = interp::VariableOptions();
   interp::TheVm().ClearArguments();
@@ -216,9 +219,9 @@ inline void ResetState() {
 // other units in the same test program.
 inline void RestoreDefaults() {
   code::Errors() = code::ErrorState();
-  code::ErrorSettings() = code::ErrorOptions();
-  code::ErrorContext() = code::RunErrorContext();
-  code::ErrorCallbacks() = code::ErrorHooks();
+  interp::ErrorSettings() = interp::ErrorOptions();
+  interp::ErrorContext() = interp::RunErrorContext();
+  interp::ErrorCallbacks() = interp::ErrorHooks();
   interp::TheVm().globals.Clear();
   interp::TheVm().variable_options = interp::VariableOptions();
   resources::Resources().scripts.Reset();
@@ -235,7 +238,7 @@ class CodeTest : public ::testing::Test {
   void TearDown() override { RestoreDefaults(); }
 };
 
-// Adds a script (not compiled yet; call code::CompileScripts()).
+// Adds a script (not compiled yet; call interp::CompileScripts()).
 inline int AddScript(const std::string& name, const std::string& source) {
   auto script = std::make_unique<resources::CScript>();
   script->source = source;
@@ -254,7 +257,7 @@ inline Outcome Run(const std::string& source, runtime::CInstance* self = nullptr
     return outcome;
   }
   runtime::CInstance* instance = self != nullptr ? self : TestWorld::Get().Add(0);
-  outcome.ran = code::ExecuteCode(instance, instance, code, outcome.value);
+  outcome.ran = interp::ExecuteCode(instance, instance, code, outcome.value);
   if (!outcome.ran) {
     outcome.error = code::Errors().text;
     code::Errors().pending = false;

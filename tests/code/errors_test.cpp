@@ -5,6 +5,9 @@
 #include <sstream>
 #include <string>
 
+#include "interpreter/error_display.h"
+#include "interpreter/run_code.h"
+#include "interpreter/script_compilation.h"
 #include "platform/message_box.h"
 #include "tests/code/code_runner.h"
 
@@ -93,32 +96,32 @@ TEST_F(ErrorsTest, CompilationHappensOnce) {
   CCode never("x = 1");
   interp::RValue result;
   testing::TestWorld::Get().Add(0);
-  EXPECT_FALSE(ExecuteCode(nullptr, nullptr, never, result));
+  EXPECT_FALSE(interp::ExecuteCode(nullptr, nullptr, never, result));
   EXPECT_NE(Errors().text.find("Internal Error: Executing non-compiled code."), std::string::npos);
-  EXPECT_FALSE(ExecuteCode(nullptr, nullptr, code, result));
+  EXPECT_FALSE(interp::ExecuteCode(nullptr, nullptr, code, result));
   EXPECT_NE(Errors().text.find("Internal Error: Executing code for nil instance."),
             std::string::npos);
   // A constant expression needs no instance.
   CCode constant("3 * 4", true);
   ASSERT_TRUE(constant.Compile());
   EXPECT_EQ(constant.kind, CodeKind::Constant);
-  EXPECT_TRUE(ExecuteCode(nullptr, nullptr, constant, result));
+  EXPECT_TRUE(interp::ExecuteCode(nullptr, nullptr, constant, result));
   EXPECT_EQ(result.real, 12);
 }
 
 TEST_F(ErrorsTest, LogCollectsMessagesAndIsEmptiedByTheFirstErrorOfARun) {
   { std::ofstream("game_errors.log") << "left over from an earlier run"; }
-  ErrorSettings() = ErrorOptions{false, false, true};
-  ShowError("first", false);
-  ShowError("second", false);
+  interp::ErrorSettings() = interp::ErrorOptions{false, false, true};
+  interp::ShowError("first", false);
+  interp::ShowError("second", false);
   EXPECT_EQ(Log(), "first\r\n\r\n\r\nsecond\r\n\r\n\r\n");
   EXPECT_EQ(Errors().last_error, "second");
   EXPECT_TRUE(Errors().error_occurred);
   EXPECT_FALSE(Errors().aborting);
 
   // Without the log setting nothing is written but the error still counts.
-  ErrorSettings().write_error_log = false;
-  ShowError("third", false);
+  interp::ErrorSettings().write_error_log = false;
+  interp::ShowError("third", false);
   EXPECT_EQ(Log(), "first\r\n\r\n\r\nsecond\r\n\r\n\r\n");
   EXPECT_EQ(Errors().last_error, "third");
 }
@@ -126,58 +129,58 @@ TEST_F(ErrorsTest, LogCollectsMessagesAndIsEmptiedByTheFirstErrorOfARun) {
 TEST_F(ErrorsTest, AbortingErrorsRequestTheAbortOnceAndSilenceLaterOnes) {
   static int requests = 0;
   requests = 0;
-  ErrorCallbacks().request_abort = [] { ++requests; };
-  ErrorSettings() = ErrorOptions{false, false, true};
-  ShowError("not fatal", false);
+  interp::ErrorCallbacks().request_abort = [] { ++requests; };
+  interp::ErrorSettings() = interp::ErrorOptions{false, false, true};
+  interp::ShowError("not fatal", false);
   EXPECT_EQ(requests, 0);
-  ShowError("fatal", true);
+  interp::ShowError("fatal", true);
   EXPECT_EQ(requests, 1);
   EXPECT_TRUE(Errors().aborting);
-  ShowError("ignored", false);
+  interp::ShowError("ignored", false);
   EXPECT_EQ(Errors().last_error, "fatal");
   EXPECT_EQ(Log(), "not fatal\r\n\r\n\r\nfatal\r\n\r\n\r\n");
 
   // AbortOnError turns every error into an abort.
   Errors() = ErrorState();
-  ErrorSettings().abort_on_error = true;
-  ShowError("plain", false);
+  interp::ErrorSettings().abort_on_error = true;
+  interp::ShowError("plain", false);
   EXPECT_TRUE(Errors().aborting);
   EXPECT_EQ(requests, 2);
 }
 
 TEST_F(ErrorsTest, HeadlessDialogAnswersIgnore) {
-  ErrorSettings() = ErrorOptions{false, true, false};
+  interp::ErrorSettings() = interp::ErrorOptions{false, true, false};
   ::testing::internal::CaptureStdout();
-  ShowError("shown\rtwice", false);
+  interp::ShowError("shown\rtwice", false);
   std::string echoed = ::testing::internal::GetCapturedStdout();
   EXPECT_NE(echoed.find("shown\ntwice"), std::string::npos);
   EXPECT_FALSE(Errors().aborting);
 }
 
 TEST_F(ErrorsTest, RunErrorsNameActionEventAndObject) {
-  ErrorSettings() = ErrorOptions{false, false, true};
-  ErrorContext() = RunErrorContext{3, 0, 0, 1};
-  ShowRunError("Something failed.", false);
+  interp::ErrorSettings() = interp::ErrorOptions{false, false, true};
+  interp::ErrorContext() = interp::RunErrorContext{3, 0, 0, 1};
+  interp::ShowRunError("Something failed.", false);
   EXPECT_EQ(Errors().last_error,
             "ERROR in\r\naction number 2\r\nof <undefined>\r\nfor object <undefined>:\r\n\r\n"
             "Something failed.");
 
-  ErrorCallbacks().object_name = [](int index) {
+  interp::ErrorCallbacks().object_name = [](int index) {
     return index == 3 ? std::string("obj_player") : std::string();
   };
-  ErrorCallbacks().event_name = [](int type, int number) {
+  interp::ErrorCallbacks().event_name = [](int type, int number) {
     return type == 3 && number == 0 ? std::string("Step Event") : std::string();
   };
-  ErrorCallbacks().time_line_name = [](int index) {
+  interp::ErrorCallbacks().time_line_name = [](int index) {
     return index == 1 ? std::string("tl_intro") : std::string();
   };
-  ErrorContext() = RunErrorContext{3, 3, 0, 0};
-  ShowRunError("Boom.", false);
+  interp::ErrorContext() = interp::RunErrorContext{3, 3, 0, 0};
+  interp::ShowRunError("Boom.", false);
   EXPECT_EQ(Errors().last_error,
             "ERROR in\r\naction number 1\r\nof Step Event\r\nfor object obj_player:\r\n\r\nBoom.");
 
-  ErrorContext() = RunErrorContext{1, kTimeLineEvent, 40, 2};
-  ShowRunError("Late.", true);
+  interp::ErrorContext() = interp::RunErrorContext{1, interp::kTimeLineEvent, 40, 2};
+  interp::ShowRunError("Late.", true);
   EXPECT_EQ(Errors().last_error,
             "FATAL ERROR in\r\naction number 3\r\nat time step 40\r\nof time line tl_intro:"
             "\r\n\r\nLate.");
@@ -185,18 +188,18 @@ TEST_F(ErrorsTest, RunErrorsNameActionEventAndObject) {
 }
 
 TEST_F(ErrorsTest, RunCodeShowsTheErrorAndClearsIt) {
-  ErrorSettings() = ErrorOptions{false, false, true};
+  interp::ErrorSettings() = interp::ErrorOptions{false, false, true};
   CCode code("x = y");
   ASSERT_TRUE(code.Compile());
   runtime::CInstance* self = testing::TestWorld::Get().Add(0);
   interp::RValue result;
-  EXPECT_FALSE(RunCode(self, self, code, result));
+  EXPECT_FALSE(interp::RunCode(self, self, code, result));
   EXPECT_FALSE(Errors().pending);
   EXPECT_EQ(Errors().last_error,
             "ERROR in\r\naction number 1\r\nof <undefined>\r\nfor object <undefined>:\r\n\r\n"
             "Error in code at line 1:\r   x = y\r\rat position 5: Unknown variable y");
   interp::RValue evaluated;
-  EXPECT_FALSE(EvaluateCode(self, self, code, evaluated));
+  EXPECT_FALSE(interp::EvaluateCode(self, self, code, evaluated));
   EXPECT_TRUE(evaluated.IsString());
   EXPECT_EQ(evaluated.str, "ERROR");
   EXPECT_TRUE(Errors().pending);
@@ -208,22 +211,22 @@ TEST_F(ErrorsTest, RunningOutOfMemoryStopsTheCodeWithItsOwnMessage) {
     CCode code(source);
     ASSERT_TRUE(code.Compile());
     interp::RValue result;
-    EXPECT_FALSE(RunCode(self, self, code, result)) << source;
+    EXPECT_FALSE(interp::RunCode(self, self, code, result)) << source;
     EXPECT_EQ(Errors().last_error.substr(Errors().last_error.rfind(": ") + 2), "Out of memory.")
         << source;
     // The code stopped where memory ran out.
     CCode read("x", true);
     ASSERT_TRUE(read.Compile());
-    ASSERT_TRUE(EvaluateCode(self, self, read, result));
+    ASSERT_TRUE(interp::EvaluateCode(self, self, read, result));
     EXPECT_EQ(result.real, 1) << source;
   }
 }
 
 TEST_F(ErrorsTest, ScriptCompilationFailureIsShownWithTheScriptName) {
-  ErrorSettings() = ErrorOptions{false, false, true};
+  interp::ErrorSettings() = interp::ErrorOptions{false, false, true};
   testing::AddScript("scr_good", "return 1");
   testing::AddScript("scr_bad", "x = ");
-  EXPECT_FALSE(CompileScripts());
+  EXPECT_FALSE(interp::CompileScripts());
   EXPECT_EQ(Errors().last_error,
             "COMPILATION ERROR in Script: scr_bad\rError in code at line 1:\r   x = \r\r"
             "at position 4: Unexpected symbol in expression.");

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "interpreter/script_compilation.h"
 #include "tests/code/code_runner.h"
 
 namespace vendrel::code {
@@ -133,7 +134,7 @@ TEST_F(ParserTest, ReportsEachErrorAtItsToken) {
 
 TEST_F(ParserTest, ScriptsAcceptUpToSixteenArguments) {
   testing::AddScript("scr", "return argument15");
-  ASSERT_TRUE(CompileScripts());
+  ASSERT_TRUE(interp::CompileScripts());
   EXPECT_TRUE(testing::Run("x = scr()").compiled);
   EXPECT_TRUE(testing::Run("return scr(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16)").IsReal(16));
   testing::Outcome outcome = testing::Run("scr(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17)");

@@ -14,6 +14,7 @@
 #include "graphics/surface.h"
 #include "graphics/function_families.h"
 #include "graphics/texture.h"
+#include "interpreter/error_display.h"
 #include "platform/message_box.h"
 #include "resources/game_resources.h"
 #include "runtime/instance.h"
@@ -32,8 +33,8 @@ class DrawFunctionsTest : public testing::RecordingDeviceTest {
   void SetUp() override {
     testing::RecordingDeviceTest::SetUp();
     platform::SetHeadless(true);
-    code::ErrorSettings().show_errors = false;
-    code::ErrorSettings().write_error_log = false;
+    interp::ErrorSettings().show_errors = false;
+    interp::ErrorSettings().write_error_log = false;
     ClearError();
     RegisterDrawFunctions();
     RegisterSurfaceFunctions();
@@ -58,7 +59,7 @@ class DrawFunctionsTest : public testing::RecordingDeviceTest {
 
   void TearDown() override {
     resources::Resources().Clear();
-    code::ErrorSettings() = code::ErrorOptions();
+    interp::ErrorSettings() = interp::ErrorOptions();
     testing::RecordingDeviceTest::TearDown();
   }
 

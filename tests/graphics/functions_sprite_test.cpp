@@ -14,6 +14,7 @@
 #include "graphics/resource_draw.h"
 #include "graphics/surface.h"
 #include "graphics/texture.h"
+#include "interpreter/error_display.h"
 #include "platform/message_box.h"
 #include "resources/game_resources.h"
 #include "runtime/game_state.h"
@@ -35,8 +36,8 @@ class SpriteFunctionsTest : public vendrel::testing::RecordingDeviceTest {
   void SetUp() override {
     RecordingDeviceTest::SetUp();
     platform::SetHeadless(true);
-    code::ErrorSettings().show_errors = false;
-    code::ErrorSettings().write_error_log = false;
+    interp::ErrorSettings().show_errors = false;
+    interp::ErrorSettings().write_error_log = false;
     ClearError();
     RegisterSpriteFunctions();
     RegisterBackgroundFunctions();
@@ -61,7 +62,7 @@ class SpriteFunctionsTest : public vendrel::testing::RecordingDeviceTest {
 
   void TearDown() override {
     resources::Resources().Clear();
-    code::ErrorSettings() = code::ErrorOptions();
+    interp::ErrorSettings() = interp::ErrorOptions();
     for (const std::string& path : written_) std::remove(path.c_str());
     RecordingDeviceTest::TearDown();
   }

@@ -8,6 +8,7 @@
 #include "code/errors.h"
 #include "code/function_registry.h"
 #include "graphics/function_families.h"
+#include "interpreter/error_display.h"
 #include "platform/message_box.h"
 #include "resources/game_resources.h"
 #include "runtime/game_state.h"
@@ -23,8 +24,8 @@ class TileFunctionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::SetHeadless(true);
-    code::ErrorSettings().show_errors = false;
-    code::ErrorSettings().write_error_log = false;
+    interp::ErrorSettings().show_errors = false;
+    interp::ErrorSettings().write_error_log = false;
     RegisterTileFunctions();
     resources::Resources().Clear();
     auto background = std::make_unique<resources::CBackground>();
@@ -39,7 +40,7 @@ class TileFunctionsTest : public ::testing::Test {
   void TearDown() override {
     runtime::Game() = runtime::GameState();
     resources::Resources().Clear();
-    code::ErrorSettings() = code::ErrorOptions();
+    interp::ErrorSettings() = interp::ErrorOptions();
   }
 
   static void ClearError() {

@@ -14,6 +14,7 @@
 #include "graphics/font_system.h"
 #include "graphics/function_families.h"
 #include "graphics/text.h"
+#include "interpreter/error_display.h"
 #include "platform/font_rasterizer.h"
 #include "platform/message_box.h"
 #include "resources/game_resources.h"
@@ -274,8 +275,8 @@ class FontFunctionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::SetHeadless(true);
-    code::ErrorSettings().show_errors = false;
-    code::ErrorSettings().write_error_log = false;
+    interp::ErrorSettings().show_errors = false;
+    interp::ErrorSettings().write_error_log = false;
     ClearError();
     RegisterTextFunctions();
     RegisterFontFunctions();
@@ -285,7 +286,7 @@ class FontFunctionsTest : public ::testing::Test {
   void TearDown() override {
     resources::Resources().Clear();
     ResetTextState();
-    code::ErrorSettings() = code::ErrorOptions();
+    interp::ErrorSettings() = interp::ErrorOptions();
   }
 
   static void ClearError() {

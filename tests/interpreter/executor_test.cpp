@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include "interpreter/error_display.h"
 #include "interpreter/executor.h"
+#include "interpreter/run_code.h"
+#include "interpreter/script_compilation.h"
 #include "interpreter/vm.h"
 #include "tests/code/code_runner.h"
 
@@ -13,7 +16,7 @@ class ExecutorTest : public testing::CodeTest {
  protected:
 
   // Compiles the scripts added so far.
-  static void CompileAll() { ASSERT_TRUE(code::CompileScripts()) << code::Errors().text; }
+  static void CompileAll() { ASSERT_TRUE(interp::CompileScripts()) << code::Errors().text; }
 };
 
 struct ResultCase {
@@ -154,8 +157,8 @@ TEST_F(ExecutorTest, VarLocalsBelongToOneRunOfTheCode) {
   code::CCode code("var t; if t_set == 1 return t; t = 5; t_set = 1; return t");
   ASSERT_TRUE(code.Compile());
   RValue result;
-  ASSERT_TRUE(code::ExecuteCode(self, self, code, result));
-  EXPECT_FALSE(code::ExecuteCode(self, self, code, result));
+  ASSERT_TRUE(interp::ExecuteCode(self, self, code, result));
+  EXPECT_FALSE(interp::ExecuteCode(self, self, code, result));
   EXPECT_NE(code::Errors().text.find("Unknown variable t"), std::string::npos);
   // local is the locals list, usable without var.
   EXPECT_TRUE(testing::Run("local.q = 3; return local.q + 1").IsReal(4));
@@ -356,7 +359,7 @@ TEST_F(ExecutorTest, LoopsThatNeverEndStopWhenTheInterruptHookSaysSo) {
 }
 
 TEST_F(ExecutorTest, BuiltinFunctionsReportTheirOwnErrorsAndTheCodeGoesOn) {
-  code::ErrorSettings() = code::ErrorOptions{false, false, false};
+  interp::ErrorSettings() = interp::ErrorOptions{false, false, false};
   testing::Outcome outcome = testing::Run("x = 1; test_complain(); x = 2");
   EXPECT_TRUE(outcome.ran);
   EXPECT_TRUE(outcome.IsReal(2));

@@ -182,8 +182,8 @@ TEST_F(VariablesTest, ReadsAndWritesThroughTheOwnerRouting) {
   EXPECT_EQ(out.real, 5);
   EXPECT_FALSE(WriteVariable(context, kOwnerNoone, 100500, 0, RValue(5.0)));
   EXPECT_FALSE(WriteVariable(context, -12, 100500, 0, RValue(5.0)));
-  const int speed = FindBuiltinVariable("speed");
-  const int id = FindBuiltinVariable("id");
+  const int speed = code::FindBuiltinVariable("speed");
+  const int id = code::FindBuiltinVariable("id");
   EXPECT_TRUE(SetInstanceVariable(self, speed, 0, RValue(4.0)));
   EXPECT_TRUE(ReadVariable(context, kOwnerSelf, speed, 0, out));
   EXPECT_EQ(out.real, 4);

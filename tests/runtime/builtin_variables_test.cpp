@@ -37,7 +37,7 @@ TEST_F(GameTest, BuiltinVariablesAreRegisteredInTheirFixedOrder) {
       "current_weekday", "current_hour", "current_minute", "current_second", "event_type",
       "event_number", "event_object", "event_action", "secure_mode", "error_occurred",
       "error_last"};
-  ASSERT_EQ(interp::BuiltinVariableCount(), int(std::size(kNames)));
+  ASSERT_EQ(code::BuiltinVariableCount(), int(std::size(kNames)));
   for (int id = 0; id < int(std::size(kNames)); ++id)
     EXPECT_EQ(interp::BuiltinVariableAt(id)->name, kNames[id]) << id;
   const char* const kReadOnly[] = {"object_index", "id", "bbox_left", "image_number",
@@ -46,7 +46,7 @@ TEST_F(GameTest, BuiltinVariablesAreRegisteredInTheirFixedOrder) {
                                    "background_width", "view_current", "mouse_x", "fps",
                                    "current_time", "event_type", "secure_mode", "game_id"};
   for (const char* name : kReadOnly)
-    EXPECT_FALSE(interp::BuiltinVariableAt(interp::FindBuiltinVariable(name))->writable) << name;
+    EXPECT_FALSE(interp::BuiltinVariableAt(code::FindBuiltinVariable(name))->writable) << name;
 }
 
 

@@ -16,8 +16,10 @@
 #include "code/scripts.h"
 #include "interpreter/actions.h"
 #include "interpreter/builtin_variables.h"
+#include "interpreter/error_display.h"
 #include "interpreter/events.h"
 #include "interpreter/function_families.h"
+#include "interpreter/script_compilation.h"
 #include "interpreter/variables.h"
 #include "resources/game_resources.h"
 #include "runtime/builtin_variables.h"
@@ -65,8 +67,8 @@ class GameTest : public ::testing::Test {
     runtime::Hooks() = runtime::RuntimeHooks();
     runtime::LoopSettings() = {true, 100};
     code::Errors() = code::ErrorState();
-    code::ErrorSettings() = code::ErrorOptions{false, false, false};
-    code::ErrorContext() = code::RunErrorContext();
+    interp::ErrorSettings() = interp::ErrorOptions{false, false, false};
+    interp::ErrorContext() = interp::RunErrorContext();
     code::RemoveUserConstants();
     interp::TheVm().variable_options = interp::VariableOptions();
     interp::InstallErrorHooks();
@@ -141,7 +143,7 @@ class GameTest : public ::testing::Test {
 
   // Start-up preparation as the runner does it; false when it fails.
   bool Prepare() {
-    return interp::PrepareTimeLineActions() && code::CompileScripts() &&
+    return interp::PrepareTimeLineActions() && interp::CompileScripts() &&
            interp::PrepareObjectActions();
   }
 

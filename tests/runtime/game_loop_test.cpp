@@ -1,5 +1,6 @@
 // The order of events within a step and around rooms, alarms, time lines,
 // game end, restart and the step limit.
+#include "interpreter/error_display.h"
 #include "interpreter/vm.h"
 #include "tests/runtime/game_fixture.h"
 
@@ -146,7 +147,7 @@ TEST_F(GameTest, RunTimeErrorIsReportedAndTheGameGoesOn) {
 }
 
 TEST_F(GameTest, AbortOnErrorEndsTheGameAfterTheStep) {
-  code::ErrorSettings().abort_on_error = true;
+  interp::ErrorSettings().abort_on_error = true;
   const int o = AddObject("o");
   Code(o, kEventStep, 0, "log('step'); text = 'a'; x = 1 + text");
   Action(o, kEventStep, 0, CAction::MakeCodeAction("log('not run')"));

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "base/stream.h"
+#include "interpreter/error_display.h"
 #include "interpreter/vm.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -50,7 +51,7 @@ class SavedGameTest : public GameTest {
     GameTest::SetUp();
     resources::Identity().GameId = kGameId;
     runtime::InstallSavedGameHooks();
-    code::ErrorSettings().show_errors = false;
+    interp::ErrorSettings().show_errors = false;
     interp::TheVm().globals.Clear();
   }
   void TearDown() override {

@@ -9,6 +9,7 @@
 
 #include "code/errors.h"
 #include "code/function_registry.h"
+#include "interpreter/error_display.h"
 #include "interpreter/vm.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
@@ -48,8 +49,8 @@ class SoundResourceFunctions : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::SetHeadless(true);
-    code::ErrorSettings().write_error_log = false;
-    code::ErrorSettings().show_errors = false;
+    interp::ErrorSettings().write_error_log = false;
+    interp::ErrorSettings().show_errors = false;
     code::Errors() = code::ErrorState();
     resources::Resources().sounds.Reset();
     SetTempFileMaker([this](std::string_view suffix) {
