@@ -10,14 +10,12 @@
 #include "code/code.h"
 #include "code/constants.h"
 #include "code/errors.h"
-#include "interpreter/actions.h"
 #include "platform/message_box.h"
 #include "resources/game_resources.h"
 #include "resources/settings.h"
-#include "runner/builtin_families.h"
+#include "runner/compile_check.h"
 #include "runner/game_data.h"
 #include "runner/user_constants.h"
-#include "runtime/builtin_variables.h"
 #include "tools/vpack/vpack.h"
 
 namespace vendrel::vpack {
@@ -40,10 +38,7 @@ class CodeChecker {
 
  private:
   // Starts a piece of code: no error pending, none shown or logged.
-  static void Clear() {
-    code::Errors() = code::ErrorState();
-    code::ErrorContext() = code::RunErrorContext();
-  }
+  static void Clear() { runner::ClearCompileError(); }
   // Records the error just reported for code read from [json_file].
   void Record(const std::string& json_file);
   // Compiles [source] as a program; records a failure.
@@ -83,7 +78,7 @@ void CodeChecker::CompileProgram(const std::string& source, const std::string& j
 void CodeChecker::CheckList(res::CEvent& list, const std::string& json_file) {
   for (res::CAction& action : list.actions) {
     Clear();
-    if (!interp::PrepareAction(action)) Record(json_file);
+    if (!runner::CompileAction(action)) Record(json_file);
   }
 }
 
@@ -127,16 +122,8 @@ void CodeChecker::CheckLibraryCode() {
 }  // namespace
 
 std::vector<std::string> CheckGameCode(const std::vector<uint8_t>& game_data, const ReadLog& log) {
-  // The names code may use: built-in functions, variables and constants,
-  // then the game's own (resources, scripts, constants) once it is loaded.
-  static const bool registered = [] {
-    runner::RegisterAllFunctionFamilies();
-    runtime::RegisterBuiltinVariables();
-    return true;
-  }();
-  (void)registered;
+  runner::PrepareCompileCheck();
   platform::SetHeadless(true);
-  code::ErrorSettings() = code::ErrorOptions{false, false, false};
 
   CodeChecker checker(log);
   runner::CStream stream{std::vector<uint8_t>(game_data)};
