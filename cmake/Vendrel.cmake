@@ -12,8 +12,12 @@ endif()
 # vendrel_subsystem(NAME [DEPS lib...] [EXCLUDE file.cpp...])
 # Builds every .cpp of the calling folder (but the excluded ones, such as a
 # program's main) into the static library vendrel_NAME. Headers are included
-# from the repository root ("base/stream.h"). Subsystems call each other
-# both ways; CMake repeats static libraries on the link line for that.
+# from the repository root ("base/stream.h"). DEPS name the libraries of
+# the layers below (the table in scripts/check-layers): platform, base,
+# resources and code link only downwards. The interpreter and the runtime
+# still call each other, and the interpreter reaches the drawing device, so
+# their DEPS hold a cycle (through the runner) that CMake resolves by
+# repeating static libraries on the link line.
 function(vendrel_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
