@@ -44,7 +44,7 @@ struct ExecContext {
 };
 
 // Runs [code] (compiled, of kind Program or Expression) for [self] and
-// [other]; used by code::ExecuteCode once the instances are checked.
+// [other]; used by ExecuteCode (run_code.h) once the instances are checked.
 bool RunCompiledCode(runtime::CInstance* self, runtime::CInstance* other, code::CCode& code,
                      RValue& result);
 
