@@ -16,7 +16,7 @@
 
 #include "code/code.h"
 #include "code/errors.h"
-#include "code/scripts.h"
+#include "code/variable_names.h"
 #include "interpreter/builtin_variables.h"
 #include "interpreter/error_display.h"
 #include "interpreter/function_families.h"

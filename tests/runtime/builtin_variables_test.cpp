@@ -1,5 +1,6 @@
 // The built-in variables: registry order, index ranges, setter conversions
 // and the setters with side effects.
+#include "code/variable_names.h"
 #include "tests/runtime/game_fixture.h"
 
 namespace vendrel::testing {
