@@ -47,7 +47,8 @@ int RegisterBuiltinVariable(std::string_view name, BuiltinGetter getter, Builtin
   int argument_slot = -1;
   for (int slot = 0; slot < kArgumentSlots; ++slot)
     if (getter == kArgumentGetters[slot]) argument_slot = slot;
-  registry.entries.push_back({code::BuiltinVariableName(id), getter, setter, setter != nullptr, argument_slot});
+  registry.entries.push_back(
+      {code::BuiltinVariableName(id), getter, setter, setter != nullptr, argument_slot});
   g_argument_slot_table[id] = int8_t(argument_slot);
   detail::g_argument_slot_count = id + 1;
   return id;

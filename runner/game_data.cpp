@@ -224,7 +224,8 @@ LoadResult ReadGameData(CStream& stream, const ProgressCallback& progress,
   hooks.progress = progress;
   hooks.find_function = [](std::string_view name) { return code::FindBuiltinFunction(name); };
   bool settings_given = false;
-  hooks.settings_read = [&](const resources::GameIdentity& identity, const resources::GameSettings& settings) {
+  hooks.settings_read = [&](const resources::GameIdentity& identity,
+                            const resources::GameSettings& settings) {
     resources::Identity() = identity;
     resources::Settings() = settings;
     settings_given = true;

@@ -130,8 +130,8 @@ CBitmap32 DefaultBarFront() {
   return bar;
 }
 
-LoadingLayout LayOutLoadingScreen(const resources::GameSettings& settings, bool debug, int screen_width,
-                                  int screen_height) {
+LoadingLayout LayOutLoadingScreen(const resources::GameSettings& settings, bool debug,
+                                  int screen_width, int screen_height) {
   LoadingLayout layout;
   layout.picture = StoredOr(settings.LoadingImage, DefaultLoadingPicture());
   layout.bar_back = DefaultBarBack();

@@ -81,8 +81,8 @@ CBitmap32 DefaultBarFront();
 // decoded here; one that does not decode leaves the default in place) for a
 // game stored in debug mode or not ([debug]), centred on a screen of
 // [screen_width] by [screen_height] pixels.
-LoadingLayout LayOutLoadingScreen(const resources::GameSettings& settings, bool debug, int screen_width,
-                                  int screen_height);
+LoadingLayout LayOutLoadingScreen(const resources::GameSettings& settings, bool debug,
+                                  int screen_width, int screen_height);
 
 // The width of the bar's filled part at [percent] of a background
 // [back_width] wide: percent * back_width / 100, rounded to the nearest

@@ -823,7 +823,8 @@ TEST(GameData, GlobalLoadFillsTheRunningGame) {
   // settings and identity already in place.
   bool settings_seen = false;
   LoadResult result = ReadGameData(stream, [&](int percent, std::string_view) {
-    if (percent == 0) settings_seen = resources::Settings().UninitializedIsZero && resources::Identity().DebugMode;
+    if (percent == 0)
+      settings_seen = resources::Settings().UninitializedIsZero && resources::Identity().DebugMode;
   });
   EXPECT_TRUE(settings_seen);
   ASSERT_TRUE(result.Loaded());
