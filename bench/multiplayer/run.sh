@@ -19,7 +19,7 @@ rounds=${2:-3}
 round_trips=${3:-5000}
 messages=${4:-20000}
 here=$(cd "$(dirname "$0")" && pwd)
-vrun=$build/tools/vrun
+vrun=$build/runner/vrun
 vpack=$build/tools/vpack
 peer=$build/bench/multiplayer/bench_enet_peer
 for program in "$vrun" "$vpack" "$peer"; do

@@ -25,7 +25,7 @@ rounds=${2:-5}
 seconds=${3:-60}
 here=$(cd "$(dirname "$0")" && pwd)
 vpack=$build/tools/vpack
-vrun=$build/tools/vrun
+vrun=$build/runner/vrun
 mixer=$build/bench/sound/bench_sdl_mixer
 for program in "$vpack" "$vrun" "$mixer"; do
   [ -x "$program" ] || { echo "build it first: $program" >&2; exit 1; }

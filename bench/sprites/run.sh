@@ -29,7 +29,7 @@ rounds=${3:-3}
 here=$(cd "$(dirname "$0")" && pwd)
 harness=$build/bench/sprites/bench_sprites
 vpack=$build/tools/vpack
-vrun=$build/tools/vrun
+vrun=$build/runner/vrun
 for program in "$harness" "$vpack" "$vrun"; do
   [ -x "$program" ] || { echo "build it first: ninja -C $build bench_sprites vpack vrun" >&2; exit 1; }
 done

@@ -27,7 +27,7 @@ rounds=${2:-11}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 vpack=$build/tools/vpack
-vrun=$build/tools/vrun
+vrun=$build/runner/vrun
 for program in "$vpack" "$vrun"; do
   [ -x "$program" ] || { echo "build it first: cmake --build $build --target vpack vrun" >&2; exit 1; }
 done
